@@ -1,0 +1,214 @@
+#include "display/playfield.h"
+
+#include <string>
+
+#include "display/blocks.h"
+#include "display/display_profile.h"
+#include "display/text.h"
+#include "display/vga.h"
+#include "files/images.h"
+#include "game/state.h"
+#include "platform/bgi.h"
+#include "platform/clock.h"
+#include "platform/speaker.h"
+
+int16_t wellColor = 0;
+
+namespace {
+
+constexpr uint8_t kVgaFrameColour = 24;
+constexpr int16_t kEgaPanelColour = 1;
+constexpr int16_t kFrameBottomY = 181;
+constexpr int16_t kStripTopY = 182;
+constexpr int16_t kWellLeft = 110;
+constexpr int16_t kFrameLeft = 109;
+constexpr int16_t kPanelRight = 108;
+constexpr int16_t kCellPitch = 13;
+constexpr int16_t kCellHeight = 12;
+constexpr int16_t kTextDrop = 3;
+constexpr int16_t kCounterX = 16;
+constexpr int16_t kRowValueX = 55;
+constexpr int16_t kIconX = 2;
+constexpr int16_t kBrickTotalY = 132;
+constexpr int16_t kBonusY = 156;
+constexpr int16_t kBottomFieldY = 184;
+constexpr int16_t kNameY = 187;
+constexpr int16_t kCreditMargin = 4;
+constexpr int kCounterWidth = 4;
+constexpr int kWideWidth = 6;
+constexpr int32_t kStackToneHz = 1000;
+constexpr int32_t kStackSlotMs = 3;
+
+bool IsBgi() {
+    return displayKind != kVga256;
+}
+
+int16_t S() {
+    return profile.scale;
+}
+// Text offsets inside the backdrops: EGA numbers are not spaced, so they start further in.
+int16_t D() {
+    return S() == 2 ? 28 : 0;
+}
+int16_t E() {
+    return static_cast<int16_t>(D() + D() / 2);
+}
+
+int16_t StackSlotX(int16_t slot) {
+    return static_cast<int16_t>((38 + 17 * slot) * S());
+}
+
+void SetBgiColour(int16_t colour) {
+    if (IsBgi()) {
+        SetColor(colour);
+    }
+}
+
+// The fixed backdrops and icons of the side panel, and the two bottom fields.
+void DrawPanelFields() {
+    for (int16_t i = 1; i <= kBottomRow; ++i) {
+        const int16_t y = static_cast<int16_t>(kCellHeight * i);
+        if (i <= kBrickKinds) {
+            PutImageBlock(static_cast<int16_t>(kCounterX * S()), y, narrowBackdrop);
+            PutImageBlock(kIconX, y, BrickImages[i]);
+        }
+        if (i == 11 || i == 13) {
+            PutImageBlock(0, y, wideBackdrop);
+        }
+        PutImageBlock(static_cast<int16_t>(kRowValueX * S()), y, wideBackdrop);
+    }
+    PutImageBlock(0, kBottomFieldY, wideBackdrop);
+    PutImageBlock(static_cast<int16_t>(kRowValueX * S()), kBottomFieldY, wideBackdrop);
+}
+
+void DrawLabels() {
+    DrawLabel(2, 3, "STACK");
+    DrawLabel(2, 123, "BRICKS");
+    DrawLabel(2, 147, "BONUS");
+    DrawLabel(2, 175, "SCORE");
+}
+
+void DrawBgiPlayfield() {
+    const bool ega = displayKind == kEga;
+    const int16_t right = GetMaxX();
+    SetActivePage(0);
+    SetVisualPage(1);
+    SetFillStyle(SolidFill, 0);
+    Bar(0, 0, GetMaxX(), GetMaxY());
+    SetVisualPage(0);
+    SetColor(profile.lineColor);
+    SetLineStyle(SolidLn, 0, ega ? ThickWidth : NormWidth);
+    Line(static_cast<int16_t>(kFrameLeft * S()), 0, static_cast<int16_t>(kFrameLeft * S()),
+         kFrameBottomY);
+    const int16_t rightLine = static_cast<int16_t>(right - S() + 1);
+    Line(rightLine, 0, rightLine, kFrameBottomY);
+    SetLineStyle(SolidLn, 0, NormWidth);
+    Line(static_cast<int16_t>(kFrameLeft * S()), kFrameBottomY, right, kFrameBottomY);
+    if (ega) {
+        SetFillStyle(SolidFill, kEgaPanelColour);
+        Bar(0, 0, static_cast<int16_t>(kPanelRight * S()), GetMaxY());
+        Bar(static_cast<int16_t>(kPanelRight * S()), kStripTopY, GetMaxX(), GetMaxY());
+        GetImage(0, 0, static_cast<int16_t>(12 * S()), 11, BrickImages[kEmptySlot]);
+    }
+    DrawPanelFields();
+    SetColor(profile.textColor);
+    DrawLabels();
+    DrawLabel(static_cast<int16_t>(kWellLeft * S()), kNameY, "PALVEK");
+    if (ega) {
+        SetTextJustify(RightText, TopText);
+        OutTextXY(static_cast<int16_t>(GetMaxX() - kCreditMargin), kNameY, kCreditLine);
+        SetTextJustify(LeftText, TopText);
+    } else {
+        DrawLabel(kWellLeft, kNameY, kCreditLine);
+    }
+}
+
+void DrawVgaPlayfield() {
+    wellColor = static_cast<int16_t>(VgaGetPixel(4, 4));
+    const auto panel = static_cast<uint8_t>(wellColor - 1);
+    VgaBar(0, 0, kVgaMaxX, kVgaMaxY, static_cast<uint8_t>(wellColor));
+    VgaLine(kFrameLeft, 0, kFrameLeft, kFrameBottomY, kVgaFrameColour);
+    VgaLine(kVgaMaxX, 0, kVgaMaxX, kFrameBottomY, kVgaFrameColour);
+    VgaLine(kFrameLeft, kFrameBottomY, kVgaMaxX, kFrameBottomY, kVgaFrameColour);
+    VgaBar(0, 0, kPanelRight, kVgaMaxY, panel);
+    VgaBar(kPanelRight, kStripTopY, kVgaMaxX, kVgaMaxY, panel);
+    VgaGetImage(0, 0, 12, 11, BrickImages[kEmptySlot]);
+    DrawPanelFields();
+    DrawLabels();
+    DrawLabel(kWellLeft, kNameY, kCreditLine);
+}
+
+}  // namespace
+
+int16_t CellX(int16_t column) {
+    return static_cast<int16_t>(kWellLeft * S() + kCellPitch * S() * column + 1);
+}
+
+int16_t CellY(int16_t row) {
+    return static_cast<int16_t>(kCellHeight * row);
+}
+
+void DrawPlayfield() {
+    if (IsBgi()) {
+        DrawBgiPlayfield();
+    } else {
+        DrawVgaPlayfield();
+    }
+}
+
+void DrawCell(int16_t row, int16_t column, uint8_t code) {
+    PutImageBlock(CellX(column), CellY(row), BrickImages[code]);
+}
+
+void DrawStack() {
+    for (int16_t i = 1; i <= kStackSlots; ++i) {
+        if (soundOn) {
+            SpeakerTone(kStackToneHz * i);
+        }
+        PutImageBlock(StackSlotX(i), 0, BrickImages[brickStack.slots[i]]);
+        DelayMs(kStackSlotMs);
+    }
+    SpeakerOff();
+}
+
+void DrawNumberField(const MemBlock& backdrop, int16_t x, int16_t y, int32_t value, int width,
+                     int16_t textX) {
+    PutImageBlock(x, y, backdrop);
+    if (value <= 0) {
+        return;
+    }
+    const std::string text = RightAligned(value, width);
+    const auto textY = static_cast<int16_t>(y + kTextDrop);
+    if (IsBgi()) {
+        OutTextXY(textX, textY, text);
+    } else {
+        DrawLabel(textX, textY, text);
+    }
+}
+
+void DrawBrickCount(int16_t kind) {
+    SetBgiColour(profile.numberColor);
+    DrawNumberField(narrowBackdrop, static_cast<int16_t>(kCounterX * S()), CellY(kind),
+                    brickCounts[kind], kCounterWidth, static_cast<int16_t>(kCounterX * S() + D()));
+    DrawNumberField(wideBackdrop, 0, kBrickTotalY, brickTotal, kWideWidth, E());
+    SetBgiColour(profile.textColor);
+}
+
+void DrawRowValue(int16_t row) {
+    SetBgiColour(profile.numberColor);
+    const auto x = static_cast<int16_t>(kRowValueX * S());
+    const auto textX = static_cast<int16_t>(x + E());
+    DrawNumberField(wideBackdrop, x, CellY(row), rowValues[row], kWideWidth, textX);
+    DrawNumberField(wideBackdrop, x, kBottomFieldY, rowTotal, kWideWidth, textX);
+    DrawNumberField(wideBackdrop, 0, kBottomFieldY, score, kWideWidth, E());
+}
+
+void DrawBonusField() {
+    SetBgiColour(profile.numberColor);
+    DrawNumberField(wideBackdrop, 0, kBonusY, bonus, kWideWidth, E());
+}
+
+void DrawScoreField() {
+    SetBgiColour(profile.numberColor);
+    DrawNumberField(wideBackdrop, 0, kBottomFieldY, score, kWideWidth, E());
+}

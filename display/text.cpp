@@ -1,0 +1,76 @@
+#include "display/text.h"
+
+#include "display/display_profile.h"
+#include "display/font.h"
+#include "display/vga.h"
+#include "platform/bgi.h"
+
+namespace {
+
+constexpr int16_t kEgaShadowColour = 6;
+constexpr int16_t kEgaShadowOffset = 2;
+constexpr size_t kMaxTextLength = 255;
+
+// The EGA screen is twice as wide: a blank after every character keeps a text's share of it.
+std::string Spaced(const std::string& text) {
+    std::string spaced;
+    for (char ch : text) {
+        spaced += ch;
+        spaced += ' ';
+    }
+    if (spaced.size() > kMaxTextLength) {
+        spaced.resize(kMaxTextLength);
+    }
+    return spaced;
+}
+
+}  // namespace
+
+std::string RightAligned(int32_t value, int width) {
+    std::string digits = std::to_string(value);
+    if (static_cast<int>(digits.size()) < width) {
+        digits.insert(0, width - digits.size(), ' ');
+    }
+    return digits;
+}
+
+void VgaDrawChar(int16_t x, int16_t y, uint8_t ch, uint8_t colour) {
+    const uint8_t* glyph = GlyphOf(ch);
+    for (int row = 1; row <= kGlyphRows; ++row) {
+        for (int column = 1; column <= kGlyphColumns; ++column) {
+            if (glyph[row - 1] & (1 << (kGlyphColumns - column))) {
+                VgaPutPixel(static_cast<int16_t>(x + column - 1), static_cast<int16_t>(y + row - 1),
+                            colour);
+            }
+        }
+    }
+}
+
+void VgaDrawText(int16_t x, int16_t y, const std::string& text, uint8_t colour) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        VgaDrawChar(static_cast<int16_t>(x + kCharAdvance * i), y, static_cast<uint8_t>(text[i]),
+                    colour);
+    }
+}
+
+void DrawLabel(int16_t x, int16_t y, const std::string& text) {
+    switch (displayKind) {
+        case kVga256:
+            VgaDrawText(static_cast<int16_t>(x + 1), y, text, kShadowColour);
+            VgaDrawText(x, y, text, kTextColour);
+            break;
+        case kCga:
+            OutTextXY(x, y, text);
+            break;
+        case kEga: {
+            const std::string spaced = Spaced(text);
+            SetColor(kEgaShadowColour);
+            OutTextXY(static_cast<int16_t>(x + kEgaShadowOffset), y, spaced);
+            SetColor(profile.textColor);
+            OutTextXY(x, y, spaced);
+            break;
+        }
+        default:
+            break;
+    }
+}

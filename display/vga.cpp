@@ -1,0 +1,142 @@
+#include "display/vga.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/video.h"
+
+uint8_t* frameBuffer = nullptr;
+
+namespace {
+
+bool OnScreen(int x, int y) {
+    return x >= 0 && x <= kVgaMaxX && y >= 0 && y <= kVgaMaxY;
+}
+
+uint16_t LoadWord(const uint8_t* at) {
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
+
+void StoreWord(uint8_t* at, uint16_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+void VgaSetMode(int16_t mode) {
+    BiosSetVideoMode(static_cast<uint8_t>(mode));
+}
+
+void VgaUseScreen() {
+    frameBuffer = VgaVideoMemory();
+}
+
+void VgaPutPixel(int16_t x, int16_t y, uint8_t colour) {
+    if (OnScreen(x, y)) {
+        frameBuffer[y * kVgaScreenWidth + x] = colour;
+    }
+}
+
+// Off-screen coordinates read as 0 instead of reading outside the frame buffer.
+uint16_t VgaGetPixel(int16_t x, int16_t y) {
+    return OnScreen(x, y) ? frameBuffer[y * kVgaScreenWidth + x] : 0;
+}
+
+uint16_t VgaImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    const int16_t width = static_cast<int16_t>(x2 - x1 + 1);
+    const int16_t height = static_cast<int16_t>(y2 - y1 + 1);
+    return static_cast<uint16_t>(std::abs(width) * std::abs(height) + kVgaBlockHeaderBytes);
+}
+
+// A rectangle given bottom-right first, or a block too small for it, is refused; the part of
+// the rectangle off the screen is stored as colour 0.
+void VgaGetImage(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, MemBlock& block) {
+    if (x2 < x1 || y2 < y1) {
+        return;
+    }
+    const uint32_t width = x2 - x1 + 1u;
+    const uint32_t height = y2 - y1 + 1u;
+    if (block.bytes == nullptr || width * height + kVgaBlockHeaderBytes > block.size) {
+        return;
+    }
+    StoreWord(block.bytes, static_cast<uint16_t>(width));
+    StoreWord(block.bytes + 2, static_cast<uint16_t>(height - 1));
+    uint8_t* out = block.bytes + kVgaBlockHeaderBytes;
+    for (uint32_t r = 0; r < height; ++r, out += width) {
+        for (uint32_t c = 0; c < width; ++c) {
+            const uint32_t x = x1 + c;
+            const uint32_t y = y1 + r;
+            out[c] = x <= kVgaMaxX && y <= kVgaMaxY ? frameBuffer[y * kVgaScreenWidth + x] : 0;
+        }
+    }
+}
+
+// A block whose header words describe more pixels than it holds is refused; a block that
+// reaches past the screen is drawn only where it is on the screen.
+void VgaPutImage(uint16_t x, uint16_t y, const MemBlock& block) {
+    if (block.bytes == nullptr || block.size < kVgaBlockHeaderBytes) {
+        return;
+    }
+    const uint32_t width = LoadWord(block.bytes);
+    const uint32_t height = LoadWord(block.bytes + 2) + 1u;
+    if (width * height + kVgaBlockHeaderBytes > block.size) {
+        return;
+    }
+    if (x > kVgaMaxX) {
+        return;
+    }
+    const uint32_t visible = std::min<uint32_t>(width, kVgaScreenWidth - x);
+    const uint8_t* in = block.bytes + kVgaBlockHeaderBytes;
+    for (uint32_t r = 0; r < height && y + r <= kVgaMaxY; ++r, in += width) {
+        std::memcpy(frameBuffer + (y + r) * kVgaScreenWidth + x, in, visible);
+    }
+}
+
+void VgaBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+    if (x2 < x1) {
+        std::swap(x1, x2);
+    }
+    if (y2 < y1) {
+        std::swap(y1, y2);
+    }
+    for (int x = x1; x <= x2; ++x) {
+        for (int y = y1; y <= y2; ++y) {
+            VgaPutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour);
+        }
+    }
+}
+
+void VgaLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+    const int16_t dx = static_cast<int16_t>(std::abs(x2 - x1));
+    const int16_t dy = static_cast<int16_t>(std::abs(y2 - y1));
+    int16_t err = static_cast<int16_t>(-((dx + 1) / 2));
+    const int16_t sx = x2 > x1 ? 1 : -1;
+    const int16_t sy = y2 > y1 ? 1 : -1;
+    int16_t x = x1;
+    int16_t y = y1;
+    VgaPutPixel(x, y, colour);
+    while (x != x2 || y != y2) {
+        if (err < 0) {
+            x = static_cast<int16_t>(x + sx);
+            err = static_cast<int16_t>(err + dy);
+        }
+        if (err >= 0 && y != y2) {
+            y = static_cast<int16_t>(y + sy);
+            err = static_cast<int16_t>(err - dx);
+        }
+        VgaPutPixel(x, y, colour);
+    }
+}
+
+void VgaRectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+    VgaLine(x1, y1, x2, y1, colour);
+    VgaLine(x2, y1, x2, y2, colour);
+    VgaLine(x2, y2, x1, y2, colour);
+    VgaLine(x1, y2, x1, y1, colour);
+}
+
+void VgaSetDacBlock(int16_t first, int16_t count, const uint8_t* table) {
+    BiosSetDacBlock(first, count, table);
+}

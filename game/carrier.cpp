@@ -1,0 +1,190 @@
+#include "game/carrier.h"
+
+#include "display/display_profile.h"
+#include "display/playfield.h"
+#include "display/text.h"
+#include "files/settings.h"
+#include "game/click.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "platform/speaker.h"
+#include "screens/popup.h"
+
+namespace {
+
+constexpr int32_t kOddsRange = 1000;
+constexpr int32_t kFirstOrdinaryDraw = 100;
+constexpr int32_t kFirstEraserDraw = 51;
+constexpr int16_t kSpeedUpEvery = 25;
+constexpr int32_t kSpeedUpHz = 3000;
+constexpr int16_t kSpeedUpDivisor = 10;
+constexpr int32_t kStartColumns = 11;
+constexpr int16_t kLowestStartColumn = 2;
+constexpr int32_t kDirectionDraw = 10;
+constexpr int32_t kLeftDraws = 6;
+constexpr int16_t kPauseTextX = 30;
+constexpr int16_t kPauseTextY = 20;
+
+constexpr uint8_t kKeySlot1 = '1';
+constexpr uint8_t kKeySlot3 = '3';
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kCommandPark = 82;   // Insert, or R
+constexpr uint8_t kCommandFetch = 83;  // Delete, or S
+constexpr uint8_t kKeySound = 's';
+constexpr uint8_t kKeyTroublemaker = 'H';
+constexpr uint8_t kKeyTroublemakerLower = 'h';
+constexpr uint8_t kKeyPause = 'P';
+constexpr uint8_t kKeyPauseLower = 'p';
+
+// A key byte, or the second byte of an extended key.
+uint8_t ReadKey() {
+    uint8_t key = ReadKeyByte();
+    if (key == 0) {
+        key = ReadKeyByte();
+    }
+    return key;
+}
+
+void SpeedUp() {
+    if (soundOn) {
+        SpeakerTone(kSpeedUpHz);
+    }
+    currentDelay = static_cast<int16_t>(currentDelay - currentDelay / kSpeedUpDivisor);
+    if (currentDelay < gameSpeed / kSpeedUpDivisor) {
+        currentDelay = static_cast<int16_t>(gameSpeed / kSpeedUpDivisor);
+    }
+    troublemakerOn = !troublemakerOn;
+}
+
+void Pause() {
+    OpenPopup();
+    DrawLabel(static_cast<int16_t>(profile.popupX + kPauseTextX * profile.scale),
+              static_cast<int16_t>(profile.popupY + kPauseTextY), "GAME PAUSED");
+    while (!KeyAvailable()) {
+    }
+    while (KeyAvailable()) {
+        ReadKey();
+    }
+    ClosePopup();
+}
+
+// The stack keys of one sweep step, in the order they are tested.
+void HandleStackKeys(BrickCode& brick) {
+    if (lastKey >= kKeySlot1 && lastKey <= kKeySlot3) {
+        const int16_t i = static_cast<int16_t>(lastKey - '0');
+        lastKey = 0;
+        if (i <= brickStack.count) {
+            brick = TakeStackSlot(i);
+        }
+    }
+    if (lastKey == kKeyEnter) {
+        lastKey = 0;
+        if (brick == kColumnEraser) {
+            lastKey = kCommandPark;
+        } else if (brickStack.count > 0 && brickStack.slots[brickStack.count] == kColumnEraser) {
+            lastKey = kCommandFetch;
+        }
+    }
+    if (lastKey == kCommandFetch) {
+        lastKey = 0;
+        if (brickStack.count > 0) {
+            brick = PopStack();
+        }
+    }
+    if (lastKey == kCommandPark) {
+        lastKey = 0;
+        if (brickStack.count < kStackSlots) {
+            PushStack(brick);
+            brick = ChooseBrick();
+        }
+    }
+}
+
+void HandleSwitchKeys() {
+    if (lastKey == kKeySound) {
+        soundOn = !soundOn;
+        lastKey = 0;
+    }
+    if (lastKey == kKeyTroublemaker || lastKey == kKeyTroublemakerLower) {
+        troublemakerOn = !troublemakerOn;
+        lastKey = 0;
+    }
+    if (lastKey == kKeyPause || lastKey == kKeyPauseLower) {
+        lastKey = 0;
+        Pause();
+    }
+}
+
+}  // namespace
+
+BrickCode ChooseBrick() {
+    const int32_t r = RandomBelow(kOddsRange);
+    if (r >= kFirstOrdinaryDraw) {
+        return static_cast<BrickCode>(RandomBelow(kLastOrdinary) + 1);
+    }
+    if (r >= kFirstEraserDraw) {
+        return kColumnEraser;
+    }
+    return kTroublemaker;
+}
+
+BrickCode RunCarrier() {
+    BrickCode brick = ChooseBrick();
+    brickCounts[brick] = static_cast<int16_t>(brickCounts[brick] + 1);
+    brickTotal = static_cast<int16_t>(brickTotal + 1);
+    if (brickTotal % kSpeedUpEvery == 0) {
+        SpeedUp();
+    }
+    DrawBrickCount(brick);
+    int16_t column = static_cast<int16_t>(RandomBelow(kStartColumns) + kLowestStartColumn);
+    int16_t direction = RandomBelow(kDirectionDraw) < kLeftDraws ? -1 : 1;
+    lastKey = 0;
+    SpeakerOff();
+    do {
+        column = static_cast<int16_t>(column + direction);
+        DrawCell(0, column, brick);
+        Click();
+        DelayMs(currentDelay);
+        if (KeyAvailable()) {
+            lastKey = ReadKey();
+        }
+        HandleStackKeys(brick);
+        DrawCell(0, column, kEmptyCell);
+        if (column == 0 || column == kLastColumn) {
+            direction = static_cast<int16_t>(-direction);
+        }
+        HandleSwitchKeys();
+    } while (lastKey == 0);
+    fallRow = 0;
+    fallColumn = column;
+    return brick;
+}
+
+void PushStack(BrickCode code) {
+    if (brickStack.count < kStackSlots) {
+        brickStack.count = static_cast<int16_t>(brickStack.count + 1);
+        brickStack.slots[brickStack.count] = code;
+        DrawStack();
+    }
+}
+
+BrickCode PopStack() {
+    const BrickCode result = brickStack.slots[brickStack.count];
+    brickStack.slots[brickStack.count] = kEmptySlot;
+    brickStack.count = static_cast<int16_t>(brickStack.count - 1);
+    DrawStack();
+    return result;
+}
+
+BrickCode TakeStackSlot(int16_t i) {
+    const BrickCode result = brickStack.slots[i];
+    brickStack.slots[i] = kEmptySlot;
+    for (int16_t j = i; j < brickStack.count; ++j) {
+        brickStack.slots[j] = brickStack.slots[j + 1];
+    }
+    brickStack.slots[brickStack.count] = kEmptySlot;
+    DrawStack();
+    brickStack.count = static_cast<int16_t>(brickStack.count - 1);
+    return result;
+}

@@ -1,0 +1,135 @@
+#include "game/drop.h"
+
+#include "display/blocks.h"
+#include "display/display_profile.h"
+#include "display/playfield.h"
+#include "files/images.h"
+#include "game/click.h"
+#include "game/scoring.h"
+#include "game/state.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "platform/speaker.h"
+
+namespace {
+
+constexpr int16_t kCellHeight = 12;
+constexpr int16_t kFirstFrameTop = 11;
+constexpr int32_t kToneBase = 200;
+constexpr int32_t kToneFactor = 5;
+constexpr int kRumbleTones = 30;
+constexpr int32_t kRumbleSpread = 100;
+constexpr int32_t kRumbleLowestHz = 50;
+constexpr int32_t kRumbleStepMs = 3;
+
+int32_t FallTone(int16_t y) {
+    return (kToneBase - y) * kToneFactor;
+}
+
+bool CellBelowHolds(BrickCode code) {
+    return board.at(fallRow + 1, fallColumn) == code;
+}
+
+bool CellBelowOccupied() {
+    return board.at(fallRow + 1, fallColumn) != kEmptyCell;
+}
+
+void Bounce(int16_t x, int16_t y) {
+    for (int16_t row = y; row >= 0; --row) {
+        if (soundOn) {
+            SpeakerTone(FallTone(row));
+        }
+        PutImageBlock(x, row, RiseFrame);
+        DelayMs(kFallStepMs);
+    }
+    PutImageBlock(x, 0, BrickImages[kEmptyCell]);
+    SpeakerOff();
+}
+
+void LandingRumble() {
+    for (int i = 0; i < kRumbleTones; ++i) {
+        if (soundOn) {
+            SpeakerTone(RandomBelow(kRumbleSpread) + kRumbleLowestHz);
+        }
+        DelayMs(kRumbleStepMs);
+    }
+    SpeakerOff();
+}
+
+}  // namespace
+
+void DropBrick() {
+    const BrickCode code = carrierCode;
+    const int16_t s = profile.scale;
+    const int16_t x = static_cast<int16_t>(110 * s + 13 * s * fallColumn + 1);
+    int16_t y = kFirstFrameTop;
+    bool firstStep = true;
+    bool falling = true;
+    if (code != kColumnEraser && board.at(kTopWellRow, fallColumn) != kEmptyCell) {
+        gameOverFlag = 1;
+        falling = false;
+    }
+    while (falling && !gameOverFlag) {
+        if (firstStep) {
+            firstStep = false;
+            DrawCell(0, fallColumn, kEmptyCell);
+            fallRow = kTopWellRow;
+            DrawCell(kTopWellRow, fallColumn, code);
+            GetImageBlock(x, 11, static_cast<int16_t>(x + 12 * s), 23, FallFrame);
+            GetImageBlock(x, 12, static_cast<int16_t>(x + 12 * s), 24, RiseFrame);
+            Click();
+            DelayMs(currentDelay);
+            if (CellBelowOccupied() && Stays(code)) {
+                falling = false;
+                continue;
+            }
+            DrawCell(kTopWellRow, fallColumn, kEmptyCell);
+            if (code == kColumnEraser && board.at(kTopWellRow, fallColumn) != kEmptyCell) {
+                BankErasedBrick(kTopWellRow);
+                board.at(kTopWellRow, fallColumn) = kEmptyCell;
+            }
+        }
+        y = static_cast<int16_t>(y + 1);
+        if (soundOn) {
+            SpeakerTone(FallTone(y));
+        }
+        PutImageBlock(x, y, FallFrame);
+        DelayMs(kFallStepMs);
+        if ((y + 1) % kCellHeight != 0) {
+            continue;
+        }
+        fallRow = static_cast<int16_t>(fallRow + 1);
+        if (code == kColumnEraser && board.at(fallRow, fallColumn) != kEmptyCell) {
+            BankErasedBrick(fallRow);
+        }
+        if (fallRow == kBottomRow || (Stays(code) && CellBelowOccupied())) {
+            falling = false;
+            if (troublemakerOn && IsOrdinary(code) && fallRow < kBottomRow &&
+                CellBelowHolds(kTroublemaker)) {
+                Bounce(x, y);
+                return;
+            }
+        }
+        board.at(fallRow, fallColumn) = kEmptyCell;
+    }
+    if (fallRow < topRow) {
+        topRow = fallRow;
+    }
+    LandingRumble();
+    if (Stays(code)) {
+        board.at(fallRow, fallColumn) = code;
+    } else {
+        board.at(fallRow, fallColumn) = kEmptyCell;
+        DrawCell(fallRow, fallColumn, kEmptyCell);
+    }
+    if (Stays(code) && fallRow > 0) {
+        ScoreNeighbours();
+        AddLandingValue();
+    }
+    if (code == kColumnEraser) {
+        DrawBonusField();
+    }
+    if (TestFullRow(fallRow)) {
+        CollapseFullRow();
+    }
+}

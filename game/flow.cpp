@@ -1,0 +1,69 @@
+#include "game/flow.h"
+
+#include "display/display_profile.h"
+#include "display/playfield.h"
+#include "files/highscores.h"
+#include "files/images.h"
+#include "files/settings.h"
+#include "game/carrier.h"
+#include "game/drop.h"
+#include "game/state.h"
+#include "platform/bgi.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/random.h"
+#include "screens/popup.h"
+#include "screens/title.h"
+
+namespace {
+
+constexpr uint8_t kKeyEsc = 27;
+constexpr uint8_t kKeySpace = 32;
+
+}  // namespace
+
+void StartUp() {
+    if (RegisterBGIdriver(kCgaDriver) < 0 || RegisterBGIdriver(kEgaDriver) < 0) {
+        HaltProgram(0);
+    }
+    LoadSettings();
+    troublemakerOn = 0;
+    LoadHighScores();
+    SeedRandomFromClock();
+    SelectDisplay();
+    AllocateImages();
+    if (displayKind != kVga256) {
+        SetColor(profile.textColor);
+    }
+}
+
+void PlayGame() {
+    StartGame();
+    lastKey = 0;
+    do {
+        carrierCode = RunCarrier();
+        if (lastKey == kKeySpace) {
+            DropBrick();
+        }
+        if (KeyAvailable()) {
+            lastKey = ReadKeyByte();
+            if (lastKey == 0) {
+                lastKey = ReadKeyByte();
+            }
+        }
+    } while (lastKey != kKeyEsc && !gameOverFlag && brickTotal != kBricksPerGame);
+}
+
+void RunProgram() {
+    StartUp();
+    TitleMenu();
+    DrawPlayfield();
+    do {
+        PlayGame();
+        EnterHighScore();
+    } while (!AskGameOver());
+    SaveHighScores();
+    FreeImages();
+    TextMode80();
+    HaltProgram(0);
+}

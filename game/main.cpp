@@ -1,0 +1,35 @@
+// The program entry: the platform starts, the game runs, and every end passes through here.
+#include "files/highscores.h"
+#include "files/images.h"
+#include "game/flow.h"
+#include "platform/program.h"
+#include "platform/session.h"
+
+namespace {
+
+// A closed window or Ctrl+C: keep what the player earned, release the buffers, end with 0.
+int EndAfterClosedWindow() {
+    try {
+        SaveCompletedHighScores();
+        FreeImages();
+    } catch (const ProgramHalt& halt) {
+        return FinishPlatform(halt.code);
+    }
+    return FinishPlatform(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int early = StartPlatform(argc, argv);
+    if (early >= 0) {
+        return early;
+    }
+    try {
+        RunProgram();
+    } catch (const ProgramHalt& halt) {
+        return FinishPlatform(halt.code);
+    } catch (const WindowClosed&) {
+        return EndAfterClosedWindow();
+    }
+}

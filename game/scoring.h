@@ -1,0 +1,18 @@
+// The rules that turn bricks into points: neighbour bonuses, row values, full rows.
+#pragma once
+#include <cstdint>
+
+// The payout of the row that TestFullRow found full.
+extern int16_t fullRowPayout;
+
+void ScoreNeighbours();
+void AddLandingValue();
+void BankErasedBrick(int16_t row);
+bool TestFullRow(int16_t row);
+void CollapseFullRow();
+void ShowBonus(int32_t amount, bool add);
+
+// The weight of a brick in a row: 14 in row 1 down to 1 in row 14.
+inline constexpr int16_t RowWeight(int16_t row) {
+    return static_cast<int16_t>(15 - row);
+}

@@ -1,0 +1,47 @@
+#include "platform/clock.h"
+
+#include "platform/backend.h"
+#include "platform/keyscript.h"
+#include "platform/session.h"
+
+namespace {
+
+uint32_t gClockMs = 0;
+bool gPreviousCallWasEmptyPoll = false;
+
+}  // namespace
+
+uint32_t GameClockMs() {
+    return gClockMs;
+}
+
+void NotePlatformCall() {
+    gPreviousCallWasEmptyPoll = false;
+}
+
+bool PreviousCallWasEmptyPoll() {
+    return gPreviousCallWasEmptyPoll;
+}
+
+void NoteEmptyPoll() {
+    gPreviousCallWasEmptyPoll = true;
+}
+
+void AdvanceGameClock(uint32_t ms) {
+    gClockMs += ms;
+    CurrentBackend().WaitForGameClock(gClockMs);
+    ReadKeyScriptOn();
+    CheckEndOfRun();
+}
+
+void DelayMs(int32_t n) {
+    NotePlatformCall();
+    if (n > 0) {
+        AdvanceGameClock(static_cast<uint32_t>(n));
+    }
+}
+
+void ResetGameClock() {
+    gClockMs = 0;
+    gPreviousCallWasEmptyPoll = false;
+}

@@ -1,0 +1,23 @@
+// The game clock: one millisecond counter that paces everything the program does.
+#pragma once
+#include <cstdint>
+
+// Waits n milliseconds of game clock (nothing for n <= 0).
+void DelayMs(int32_t n);
+
+// The game clock in whole milliseconds since the program started.
+uint32_t GameClockMs();
+
+// Every platform service calls this first, so that a poll of an empty keyboard
+// only costs time when it directly follows another empty poll.
+void NotePlatformCall();
+
+// Moves the game clock forward; the backend keeps the wall clock in step and the
+// key script is read on.
+void AdvanceGameClock(uint32_t ms);
+
+// Used by KeyAvailable to decide whether an empty poll costs a millisecond.
+bool PreviousCallWasEmptyPoll();
+void NoteEmptyPoll();
+
+void ResetGameClock();

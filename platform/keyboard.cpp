@@ -1,0 +1,67 @@
+#include "platform/keyboard.h"
+
+#include <deque>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/keyscript.h"
+#include "platform/session.h"
+
+namespace {
+
+std::deque<Keystroke> gBuffer;
+// The scan code of an extended key whose 0 byte has been read.
+bool gSecondBytePending = false;
+
+// New keys from the script and the backend, before the buffer is looked at.
+void CollectKeys() {
+    ReadKeyScriptOn();
+    CurrentBackend().Poll();
+}
+
+}  // namespace
+
+bool PushKeystroke(Keystroke key) {
+    if (gBuffer.size() >= static_cast<size_t>(kKeyboardBufferSize)) {
+        return false;
+    }
+    gBuffer.push_back(key);
+    RecordKeystroke(key);
+    return true;
+}
+
+void ClearKeyboard() {
+    gBuffer.clear();
+    gSecondBytePending = false;
+}
+
+bool KeyAvailable() {
+    const bool costsTime = PreviousCallWasEmptyPoll();
+    CollectKeys();
+    if (!gBuffer.empty()) {
+        NotePlatformCall();
+        return true;
+    }
+    if (costsTime) {
+        AdvanceGameClock(1);
+    }
+    NoteEmptyPoll();
+    return false;
+}
+
+uint8_t ReadKeyByte() {
+    NotePlatformCall();
+    CollectKeys();
+    while (gBuffer.empty()) {
+        AdvanceGameClock(1);
+        CollectKeys();
+    }
+    const Keystroke key = gBuffer.front();
+    if (key.extended && !gSecondBytePending) {
+        gSecondBytePending = true;
+        return 0;
+    }
+    gSecondBytePending = false;
+    gBuffer.pop_front();
+    return key.code;
+}

@@ -1,0 +1,20 @@
+// The BIOS keyboard buffer: 15 keystrokes, read one byte at a time.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+inline constexpr int kKeyboardBufferSize = 15;
+
+struct Keystroke {
+    bool extended;  // an extended key reads as 0, then its scan code
+    uint8_t code;   // the character byte, or the scan code of an extended key
+};
+
+// True when a byte is waiting; never blocks.
+bool KeyAvailable();
+// The next byte of the buffer; waits until one arrives.
+uint8_t ReadKeyByte();
+
+// Puts a keystroke into the buffer; false (and dropped) when the buffer is full.
+bool PushKeystroke(Keystroke key);
+void ClearKeyboard();

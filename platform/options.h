@@ -1,0 +1,37 @@
+// The platform's command-line options (every argument beginning with "--").
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PlatformOptions {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string keysFile;
+    std::string recordFile;
+    std::optional<uint32_t> seed;
+    std::optional<int16_t> detect;
+    std::string screenshotFile;
+    std::string soundLogFile;
+    std::string directory;
+    uint32_t lingerMs = 10000;
+    int scale = 0;  // 0: the largest that fits the desktop
+    bool fullscreen = false;
+    bool aspectCorrection = true;
+    std::vector<std::string> gameParameters;
+};
+
+struct OptionsError {
+    std::string message;
+};
+
+// Splits the arguments after the program name into options and game parameters; throws
+// OptionsError for an unknown option, an option without its value or a bad value.
+PlatformOptions ParseOptions(const std::vector<std::string>& arguments);
+
+std::string UsageText();
+
+const PlatformOptions& CurrentOptions();
+void SetCurrentOptions(PlatformOptions options);

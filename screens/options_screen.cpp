@@ -1,0 +1,136 @@
+#include "screens/options_screen.h"
+
+#include "display/blocks.h"
+#include "display/display_profile.h"
+#include "display/text.h"
+#include "display/vga.h"
+#include "files/images.h"
+#include "files/settings.h"
+#include "game/click.h"
+#include "game/state.h"
+#include "platform/bgi.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "screens/menu_keys.h"
+#include "screens/screen_clear.h"
+
+namespace {
+
+constexpr uint8_t kKeyFaster = '+';
+constexpr uint8_t kKeySlower = '-';
+constexpr int16_t kBarLeft = 45;
+constexpr int16_t kBarRight = 282;
+constexpr int16_t kBarTop = 60;
+constexpr int16_t kBarBottom = 64;
+constexpr int16_t kBarBoundaryBase = 332;
+constexpr uint8_t kVgaBarSurround = 140;
+constexpr uint8_t kVgaBarEmpty = 43;
+constexpr uint8_t kVgaBarFilled = 108;
+constexpr int16_t kCgaBarEmpty = 0;
+constexpr int16_t kCgaBarFilled = 1;
+constexpr int16_t kEgaBarEmpty = 4;
+constexpr int16_t kEgaBarFilled = 2;
+constexpr int16_t kSpeedTestSteps = 19;
+constexpr int16_t kSpeedTestY = 30;
+constexpr int16_t kPreviewY = 170;
+
+int16_t Scaled(int16_t x) {
+    return static_cast<int16_t>(x * profile.scale);
+}
+
+void FillBarPart(int16_t x1, int16_t x2, uint8_t vgaColour, int16_t bgiColour) {
+    if (displayKind == kVga256) {
+        VgaBar(x1, kBarTop, x2, kBarBottom, vgaColour);
+    } else {
+        SetFillStyle(SolidFill, bgiColour);
+        Bar(x1, kBarTop, x2, kBarBottom);
+    }
+}
+
+void DrawOptionsPage() {
+    DrawLabel(Scaled(100), 6, "PALVEK OPTIONS");
+    DrawLabel(Scaled(50), 50, "- SLOW   GAME SPEED   FAST  +");
+    if (displayKind == kVga256) {
+        VgaBar(43, 58, 284, 66, kVgaBarSurround);
+    }
+    DrawSpeedBar();
+    DrawLabel(Scaled(90), 80, "F1   TEST SPEED");
+    if (displayKind == kCga) {
+        DrawLabel(Scaled(90), 100, "F2   CHANGE COLORS");
+    }
+    DrawLabel(Scaled(90), 120, "F3   SAVE OPTIONS");
+    DrawLabel(Scaled(90), 150, "ESC  RETURN");
+}
+
+}  // namespace
+
+void OptionsScreen() {
+    ClearScreenForPage();
+    DrawOptionsPage();
+    while (true) {
+        switch (WaitForMenuKey()) {
+            case kKeyFaster:
+                if (gameSpeed > kFastestGameSpeed) {
+                    gameSpeed = static_cast<int16_t>(gameSpeed - 1);
+                    DrawSpeedBar();
+                }
+                break;
+            case kKeySlower:
+                if (gameSpeed < kSlowestGameSpeed) {
+                    gameSpeed = static_cast<int16_t>(gameSpeed + 1);
+                    DrawSpeedBar();
+                }
+                break;
+            case kKeyF1:
+                SpeedTest();
+                break;
+            case kKeyF2:
+                if (displayKind == kCga) {
+                    CycleCgaPalette();
+                }
+                break;
+            case kKeyF3:
+                SaveSettings();
+                return;
+            case kKeyEsc:
+                return;
+            default:
+                break;
+        }
+    }
+}
+
+// The filled part is drawn second, so the boundary column belongs to it.
+void DrawSpeedBar() {
+    const auto boundary = Scaled(static_cast<int16_t>(kBarBoundaryBase - gameSpeed));
+    const bool ega = displayKind == kEga;
+    FillBarPart(boundary, Scaled(kBarRight), kVgaBarEmpty, ega ? kEgaBarEmpty : kCgaBarEmpty);
+    FillBarPart(Scaled(kBarLeft), boundary, kVgaBarFilled, ega ? kEgaBarFilled : kCgaBarFilled);
+}
+
+void SpeedTest() {
+    for (int16_t i = 0; i < kSpeedTestSteps; ++i) {
+        const auto x = Scaled(static_cast<int16_t>(50 + 12 * i));
+        PutImageBlock(x, kSpeedTestY, BrickImages[1]);
+        if (soundOn) {
+            Click();
+        }
+        DelayMs(gameSpeed);
+        PutImageBlock(x, kSpeedTestY, BrickImages[kEmptyCell]);
+    }
+}
+
+void CycleCgaPalette() {
+    for (int16_t i = 1; i <= kBrickKinds; ++i) {
+        PutImage(static_cast<int16_t>(85 + 15 * i), kPreviewY, BrickImages[i], NormalPut);
+    }
+    MemBlock screenCopy = GetMem(ImageSize(0, 0, GetMaxX(), GetMaxY()));
+    GetImage(0, 0, GetMaxX(), GetMaxY(), screenCopy);
+    cgaPaletteIndex = static_cast<int16_t>(cgaPaletteIndex + 1);
+    if (cgaPaletteIndex == kCgaModeCount) {
+        cgaPaletteIndex = 0;
+    }
+    SetGraphMode(cgaModes[cgaPaletteIndex]);
+    PutImage(0, 0, screenCopy, NormalPut);
+    FreeMem(screenCopy);
+}

@@ -1,0 +1,4 @@
+// The blank background of the options and help screens.
+#pragma once
+
+void ClearScreenForPage();

@@ -1,0 +1,217 @@
+#include "support/test_support.h"
+
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/bgi.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "platform/memory.h"
+#include "platform/random.h"
+#include "platform/video.h"
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+    char pattern[] = "/tmp/palvek-test-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+void ScratchDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+void ScratchDir::WriteText(const std::string& name, const std::string& text) const {
+    std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::vector<uint8_t> ScratchDir::Read(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool ScratchDir::Exists(const std::string& name) const {
+    return fs::exists(File(name));
+}
+
+void ResetPlatform() {
+    ResetGameClock();
+    ClearKeyboard();
+    ResetVideo();
+    ResetBgi();
+    StartKeyScript({});
+    SeedRandom(1);
+}
+
+uint8_t FixtureBrickColour(DisplayKind kind, int k) {
+    switch (kind) {
+        case kCga:
+            return k == 0 ? 0 : static_cast<uint8_t>(1 + k % 3);
+        case kEga:
+            return k == 0 ? 0 : static_cast<uint8_t>(k + 5);
+        default:
+            return k == 0 ? kFixtureWellColour : static_cast<uint8_t>(100 + k);
+    }
+}
+
+namespace {
+
+void WriteBytes(const std::string& path, const uint8_t* bytes, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+}
+
+std::vector<uint8_t> VgaBlock(int width, int height, uint8_t colour) {
+    std::vector<uint8_t> block(4 + width * height, colour);
+    block[0] = static_cast<uint8_t>(width);
+    block[1] = static_cast<uint8_t>(width >> 8);
+    block[2] = static_cast<uint8_t>(height - 1);
+    block[3] = 0;
+    return block;
+}
+
+void WriteVgaFixtures(const std::string& dir) {
+    std::vector<uint8_t> picture(768 + 64000, kFixtureWellColour);
+    for (int i = 0; i < 256; ++i) {
+        picture[i * 3] = static_cast<uint8_t>(i % 64);
+        picture[i * 3 + 1] = static_cast<uint8_t>((i / 4) % 64);
+        picture[i * 3 + 2] = static_cast<uint8_t>((63 - i % 64));
+    }
+    picture[768] = 5;  // pixel (0, 0) differs from the corner sample (4, 4)
+    WriteBytes(dir + "/PALVEK.VGA", picture.data(), picture.size());
+    std::vector<uint8_t> bricks;
+    for (int k = 0; k < 10; ++k) {
+        auto block = VgaBlock(13, 12, FixtureBrickColour(kVga256, k));
+        bricks.insert(bricks.end(), block.begin(), block.end());
+    }
+    auto wide = VgaBlock(49, 12, 90);
+    auto narrow = VgaBlock(33, 12, 91);
+    bricks.insert(bricks.end(), wide.begin(), wide.end());
+    bricks.insert(bricks.end(), narrow.begin(), narrow.end());
+    WriteBytes(dir + "/PALVEC.VGA", bricks.data(), bricks.size());
+}
+
+// Draws the blocks on the emulated adapter and takes them with GetImage, as the game reads them.
+void WriteBgiFixtures(const std::string& dir, DisplayKind kind) {
+    int16_t driver = kind;
+    int16_t mode = 0;
+    InitGraph(driver, mode, "");
+    const int s = kind == kEga ? 2 : 1;
+    const std::string suffix = kind == kEga ? "EGA" : "CGA";
+    std::vector<uint8_t> bricks;
+    auto take = [&](int width, int16_t colour) {
+        SetFillStyle(SolidFill, colour);
+        Bar(0, 0, static_cast<int16_t>(width - 1), 11);
+        MemBlock block = GetMem(ImageSize(0, 0, static_cast<int16_t>(width - 1), 11));
+        GetImage(0, 0, static_cast<int16_t>(width - 1), 11, block);
+        bricks.insert(bricks.end(), block.bytes, block.bytes + block.size);
+        FreeMem(block);
+    };
+    for (int k = 0; k < 10; ++k) {
+        take(12 * s + 1, FixtureBrickColour(kind, k));
+    }
+    take(48 * s + 1, kind == kEga ? 3 : 0);
+    take(32 * s + 1, kind == kEga ? 5 : 0);
+    WriteBytes(dir + "/PALVEC." + suffix, bricks.data(), bricks.size());
+    SetFillStyle(SolidFill, 2);
+    Bar(0, 0, GetMaxX(), GetMaxY());
+    MemBlock screen = GetMem(ImageSize(0, 0, GetMaxX(), GetMaxY()));
+    GetImage(0, 0, GetMaxX(), GetMaxY(), screen);
+    WriteBytes(dir + "/PALVEK." + suffix, screen.bytes, screen.size);
+    FreeMem(screen);
+}
+
+}  // namespace
+
+void WriteFixtureData(const std::string& directory) {
+    WriteVgaFixtures(directory);
+    WriteBgiFixtures(directory, kCga);
+    WriteBgiFixtures(directory, kEga);
+    ResetPlatform();
+}
+
+RunResult RunPalvek(const ScratchDir& dir, const std::vector<std::string>& args,
+                    const std::string& script) {
+    std::string command = "cd '" + dir.path() + "' && '" PALVEK_BINARY "'";
+    if (!script.empty()) {
+        dir.WriteText("keys.txt", script);
+        command += " --headless --keys keys.txt";
+    }
+    for (const auto& arg : args) {
+        command += " '" + arg + "'";
+    }
+    command += " >'" + dir.File(".stdout") + "' 2>'" + dir.File(".stderr") + "' </dev/null";
+    const int status = std::system(command.c_str());
+    RunResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto slurp = [&](const std::string& name) {
+        auto bytes = dir.Read(name);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    result.out = slurp(".stdout");
+    result.err = slurp(".stderr");
+    return result;
+}
+
+Png ReadPng(const std::string& path) {
+    Png png;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return png;
+    }
+    png_structp read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(read);
+    if (setjmp(png_jmpbuf(read))) {
+        png_destroy_read_struct(&read, &info, nullptr);
+        std::fclose(file);
+        return Png();
+    }
+    png_init_io(read, file);
+    png_read_png(read, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png.width = static_cast<int>(png_get_image_width(read, info));
+    png.height = static_cast<int>(png_get_image_height(read, info));
+    png.colourType = png_get_color_type(read, info);
+    png.bitDepth = png_get_bit_depth(read, info);
+    png_bytepp rows = png_get_rows(read, info);
+    const size_t rowBytes = png_get_rowbytes(read, info);
+    for (int y = 0; y < png.height; ++y) {
+        png.pixels.insert(png.pixels.end(), rows[y],
+                          rows[y] + std::min<size_t>(rowBytes, png.width));
+    }
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (png_get_PLTE(read, info, &palette, &count) != 0) {
+        for (int i = 0; i < count; ++i) {
+            png.palette.push_back(static_cast<uint32_t>(palette[i].red) << 16 |
+                                  static_cast<uint32_t>(palette[i].green) << 8 | palette[i].blue);
+        }
+    }
+    png_destroy_read_struct(&read, &info, nullptr);
+    std::fclose(file);
+    return png;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}

@@ -1,0 +1,62 @@
+// Shared helpers of the tests: scratch directories, fixture data files, whole-program runs
+// and screenshots read back.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/display_profile.h"
+
+// A fresh directory under /tmp, removed with everything in it when the test ends.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    void WriteText(const std::string& name, const std::string& text) const;
+    std::vector<uint8_t> Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+
+  private:
+    std::string path_;
+};
+
+// Puts the platform back to a program start: clock 0, empty keyboard, text mode, no script.
+void ResetPlatform();
+
+// Small picture and brick-image files for every display, drawn by the tests themselves:
+// each brick image a solid block of its own colour, the title picture a known pattern.
+void WriteFixtureData(const std::string& directory);
+// The colour the fixtures fill brick image k with, in the given display.
+uint8_t FixtureBrickColour(DisplayKind kind, int k);
+// The well background (pixel 4, 4) of the 256-colour fixture picture.
+inline constexpr uint8_t kFixtureWellColour = 200;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+// Runs build/palvek in the directory with the arguments (a key script given as text is
+// written to keys.txt there and passed with --headless --keys).
+RunResult RunPalvek(const ScratchDir& dir, const std::vector<std::string>& args,
+                    const std::string& script = "");
+
+struct Png {
+    int width = 0;
+    int height = 0;
+    int colourType = -1;
+    int bitDepth = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<uint32_t> palette;
+    uint8_t at(int x, int y) const { return pixels[y * width + x]; }
+};
+// Reads an indexed PNG; width 0 when the file is missing or not one.
+Png ReadPng(const std::string& path);
+
+// The lines of a sound log file.
+std::vector<std::string> ReadLines(const std::string& path);
