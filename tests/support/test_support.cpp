@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/images.h"
+#include "files/settings.h"
+#include "game/state.h"
 #include "platform/bgi.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -214,4 +217,36 @@ std::vector<std::string> ReadLines(const std::string& path) {
         lines.push_back(line);
     }
     return lines;
+}
+
+GameFixture::GameFixture(DisplayKind kind) : previousDirectory_(fs::current_path().string()) {
+    WriteFixtureData(dir.path());
+    fs::current_path(dir.path());
+    ResetPlatform();
+    gameSpeed = kDefaultGameSpeed;
+    cgaPaletteIndex = 0;
+    soundOn = 1;
+    troublemakerOn = 0;
+    if (kind == kVga256) {
+        InitVgaDisplay();
+    } else {
+        InitBgiDisplay(kind);
+        SetColor(profile.textColor);
+    }
+    AllocateImages();
+}
+
+GameFixture::~GameFixture() {
+    FreeImages();
+    ResetPlatform();
+    fs::current_path(previousDirectory_);
+}
+
+void GameFixture::Keys(const std::string& script) {
+    StartKeyScript(ParseKeyScript(script));
+}
+
+uint8_t GameFixture::Pixel(int x, int y) const {
+    const ScreenView view = VisibleScreen();
+    return view.pixels[y * view.width + x];
 }

@@ -60,3 +60,23 @@ Png ReadPng(const std::string& path);
 
 // The lines of a sound log file.
 std::vector<std::string> ReadLines(const std::string& path);
+
+// Runs game code in this process on the headless platform: a scratch directory with the
+// fixture data files becomes the current directory, the display of the given kind is set up,
+// the images are loaded and the settings hold their start values. The destructor frees the
+// images and goes back to the directory the test started in.
+class GameFixture {
+  public:
+    explicit GameFixture(DisplayKind kind);
+    ~GameFixture();
+    GameFixture(const GameFixture&) = delete;
+    GameFixture& operator=(const GameFixture&) = delete;
+    // Starts a key script (the text of a key-script file) as the keyboard.
+    void Keys(const std::string& script);
+    // The colour number of a pixel of the visible screen.
+    uint8_t Pixel(int x, int y) const;
+    ScratchDir dir;
+
+  private:
+    std::string previousDirectory_;
+};
