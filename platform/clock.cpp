@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include "platform/backend.h"
+#include "platform/keyboard.h"
 #include "platform/keyscript.h"
 #include "platform/session.h"
 
@@ -30,6 +31,7 @@ void NoteEmptyPoll() {
 void AdvanceGameClock(uint32_t ms) {
     gClockMs += ms;
     CurrentBackend().WaitForGameClock(gClockMs);
+    DeliverWindowKeystrokes();
     ReadKeyScriptOn();
     CheckEndOfRun();
 }

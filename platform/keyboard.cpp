@@ -10,6 +10,7 @@
 namespace {
 
 std::deque<Keystroke> gBuffer;
+std::deque<Keystroke> gWindowKeys;
 // The scan code of an extended key whose 0 byte has been read.
 bool gSecondBytePending = false;
 
@@ -30,8 +31,18 @@ bool PushKeystroke(Keystroke key) {
     return true;
 }
 
+void QueueWindowKeystroke(Keystroke key) { gWindowKeys.push_back(key); }
+
+void DeliverWindowKeystrokes() {
+    for (Keystroke key : gWindowKeys) {
+        PushKeystroke(key);
+    }
+    gWindowKeys.clear();
+}
+
 void ClearKeyboard() {
     gBuffer.clear();
+    gWindowKeys.clear();
     gSecondBytePending = false;
 }
 
