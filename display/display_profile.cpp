@@ -110,32 +110,22 @@ void InitBgiDisplay(DisplayKind kind) {
     graphMode = kind == kCga ? cgaModes[cgaPaletteIndex] : 0;
     InitGraph(displayKind, graphMode, "");
     profile.screenImageSize = ImageSize(0, 0, GetMaxX(), GetMaxY());
-    if (displayKind == kEga) {
-        profile.scale = kEgaScale;
-        SetTextStyle(DefaultFont, HorizDir, 0);
-        profile.textColor = kEgaText;
-        profile.lineColor = kEgaLines;
-        profile.numberColor = kEgaNumbers;
-        profile.brickImageSize = ImageSize(0, 0, 24, 11);
-        profile.fallFrameSize = ImageSize(0, 0, 24, 12);
-        profile.wideBackdropSize = ImageSize(0, 0, 96, 11);
-        profile.narrowBackdropSize = ImageSize(0, 0, 64, 11);
-        profile.popupX = kEgaPopupX;
-        profile.popupImageSize = ImageSize(0, 0, 300, 50);
-    } else {
-        profile.scale = 1;
-        SetTextStyle(DefaultFont, HorizDir, 0);
+    const bool ega = displayKind == kEga;
+    profile.scale = ega ? kEgaScale : 1;
+    SetTextStyle(DefaultFont, HorizDir, 0);
+    if (!ega) {
         SetUserCharSize(1, 1, 1, 1);
-        profile.textColor = kCgaText;
-        profile.lineColor = kCgaLines;
-        profile.numberColor = kCgaNumbers;
-        profile.brickImageSize = ImageSize(0, 0, 12, 11);
-        profile.fallFrameSize = ImageSize(0, 0, 12, 12);
-        profile.wideBackdropSize = ImageSize(0, 0, 48, 11);
-        profile.narrowBackdropSize = ImageSize(0, 0, 32, 11);
-        profile.popupX = kCgaPopupX;
-        profile.popupImageSize = ImageSize(0, 0, 150, 50);
     }
+    profile.textColor = ega ? kEgaText : kCgaText;
+    profile.lineColor = ega ? kEgaLines : kCgaLines;
+    profile.numberColor = ega ? kEgaNumbers : kCgaNumbers;
+    const int16_t s = profile.scale;
+    profile.brickImageSize = ImageSize(0, 0, static_cast<int16_t>(12 * s), 11);
+    profile.fallFrameSize = ImageSize(0, 0, static_cast<int16_t>(12 * s), 12);
+    profile.wideBackdropSize = ImageSize(0, 0, static_cast<int16_t>(48 * s), 11);
+    profile.narrowBackdropSize = ImageSize(0, 0, static_cast<int16_t>(32 * s), 11);
+    profile.popupX = ega ? kEgaPopupX : kCgaPopupX;
+    profile.popupImageSize = ImageSize(0, 0, static_cast<int16_t>(150 * s), 50);
     profile.popupY = kBgiPopupY;
     SetBkColor(0);
     ClearDevice();
