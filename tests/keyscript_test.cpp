@@ -1,0 +1,220 @@
+// Key scripts: every kind of token, the faults a script can hold, and when its keys arrive.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Key {
+    bool extended;
+    int code;
+    bool operator==(const Key&) const = default;
+};
+
+std::vector<Key> KeysOf(const KeyScript& script) {
+    std::vector<Key> keys;
+    for (const ScriptToken& token : script.tokens) {
+        EXPECT_EQ(token.kind, ScriptToken::Kind::Key);
+        keys.push_back({token.key.extended, token.key.code});
+    }
+    return keys;
+}
+
+struct ParseCase {
+    std::string name;
+    std::string text;
+    std::vector<Key> keys;
+};
+
+class KeyTokens : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(KeyTokens, ParseToTheirKeystrokes) {
+    EXPECT_EQ(KeysOf(ParseKeyScript(GetParam().text)), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, KeyTokens,
+    testing::Values(
+        ParseCase{"PlainNames",
+                  "ESC ENTER SPACE BS TAB",
+                  {{false, 27}, {false, 13}, {false, 32}, {false, 8}, {false, 9}}},
+        ParseCase{"NamesIgnoreCase",
+                  "esc Enter sPaCe f1 Pgdn",
+                  {{false, 27}, {false, 13}, {false, 32}, {true, 59}, {true, 81}}},
+        ParseCase{"FunctionKeys",
+                  "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10",
+                  {{true, 59},
+                   {true, 60},
+                   {true, 61},
+                   {true, 62},
+                   {true, 63},
+                   {true, 64},
+                   {true, 65},
+                   {true, 66},
+                   {true, 67},
+                   {true, 68}}},
+        ParseCase{"CursorBlock",
+                  "UP DOWN LEFT RIGHT INS DEL HOME END PGUP PGDN",
+                  {{true, 72},
+                   {true, 80},
+                   {true, 75},
+                   {true, 77},
+                   {true, 82},
+                   {true, 83},
+                   {true, 71},
+                   {true, 79},
+                   {true, 73},
+                   {true, 81}}},
+        ParseCase{"ByteAndScanCodes",
+                  "chr:0 chr:255 CHR:65 ext:1 EXT:133 ext:255",
+                  {{false, 0}, {false, 255}, {false, 65}, {true, 1}, {true, 133}, {true, 255}}},
+        ParseCase{"SingleCharactersKeepTheirCase",
+                  "x + Y \xC3\xA4 \xC3\x9F \" 7",
+                  {{false, 'x'},
+                   {false, '+'},
+                   {false, 'Y'},
+                   {false, 0x84},
+                   {false, 0xE1},
+                   {false, '"'},
+                   {false, '7'}}},
+        ParseCase{"QuotedText",
+                  "\"Ab+\xC3\xA4\xC3\x9C\"",
+                  {{false, 'A'}, {false, 'b'}, {false, '+'}, {false, 0x84}, {false, 0x9A}}},
+        ParseCase{"CommentsAndWhiteSpace",
+                  "# F1 F2 in a comment\n\t x   # ESC\r\n\n  y\n#",
+                  {{false, 'x'}, {false, 'y'}}},
+        ParseCase{"Empty", " \n # nothing\n", {}}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+TEST(KeyScriptCommands, WaitAtShotAndSeedKeepTheirArguments) {
+    const KeyScript script = ParseKeyScript("SEED 4294967295 Wait 500 AT 20 shot a.png x");
+    ASSERT_TRUE(script.seed.has_value());
+    EXPECT_EQ(*script.seed, 4294967295u);
+    ASSERT_EQ(script.tokens.size(), 4u);
+    EXPECT_EQ(script.tokens[0].kind, ScriptToken::Kind::Wait);
+    EXPECT_EQ(script.tokens[0].ms, 500u);
+    EXPECT_EQ(script.tokens[1].kind, ScriptToken::Kind::At);
+    EXPECT_EQ(script.tokens[1].ms, 20u);
+    EXPECT_EQ(script.tokens[2].kind, ScriptToken::Kind::Shot);
+    EXPECT_EQ(script.tokens[2].file, "a.png");
+    EXPECT_EQ(script.tokens[3].kind, ScriptToken::Kind::Key);
+}
+
+TEST(KeyScriptCommands, SeedMayFollowWaitsButNoKey) {
+    EXPECT_EQ(ParseKeyScript("wait 5 seed 9 x").seed, 9u);
+    EXPECT_FALSE(ParseKeyScript("x").seed.has_value());
+}
+
+struct FaultCase {
+    std::string name;
+    std::string text;
+    int line;
+    std::string token;
+};
+
+class KeyScriptFaults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(KeyScriptFaults, NameTheirLineAndToken) {
+    try {
+        ParseKeyScript(GetParam().text);
+        FAIL() << "no error for " << GetParam().text;
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line, GetParam().line);
+        EXPECT_EQ(e.token, GetParam().token);
+        EXPECT_FALSE(e.reason.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, KeyScriptFaults,
+    testing::Values(FaultCase{"UnknownWord", "x\n# comment\n  bogus y", 3, "bogus"},
+                    FaultCase{"ByteTooLarge", "F2\nchr:256", 2, "chr:256"},
+                    FaultCase{"ScanCodeNotANumber", "ext:x", 1, "ext:x"},
+                    FaultCase{"ByteMissing", "chr:", 1, "chr:"},
+                    FaultCase{"WaitAtTheEnd", "x\n\nwait", 3, "wait"},
+                    FaultCase{"WaitWithoutNumber", "wait ESC", 1, "ESC"},
+                    FaultCase{"AtNegative", "at -5", 1, "-5"},
+                    FaultCase{"WaitTooLarge", "wait 4294967296", 1, "4294967296"},
+                    FaultCase{"SeedAfterAKey", "x\nseed 5", 2, "seed"},
+                    FaultCase{"ShotWithoutFile", "shot", 1, "shot"},
+                    FaultCase{"CharacterWithoutCp437Byte", "a \xE2\x82\xAC", 1, "\xE2\x82\xAC"},
+                    FaultCase{"QuotedCharacterWithoutCp437Byte", "\"a\xE2\x82\xAC\"", 1,
+                              "\"a\xE2\x82\xAC\""},
+                    FaultCase{"NoEleventhFunctionKey", "F11", 1, "F11"},
+                    FaultCase{"TwoCharacters", "xy", 1, "xy"},
+                    FaultCase{"BrokenUtf8", "\xC3", 1, "\xC3"}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+// Reads every byte waiting in the keyboard buffer without letting the clock move.
+std::vector<int> Drain() {
+    std::vector<int> bytes;
+    while (KeyAvailable()) {
+        bytes.push_back(ReadKeyByte());
+    }
+    return bytes;
+}
+
+class ScriptDelivery : public testing::Test {
+  protected:
+    void SetUp() override { ResetPlatform(); }
+    void TearDown() override { ResetPlatform(); }
+    void Start(const std::string& text) { StartKeyScript(ParseKeyScript(text)); }
+};
+
+TEST_F(ScriptDelivery, WaitHoldsTheNextKeyUntilItsTime) {
+    Start("F2 wait 500 SPACE");
+    EXPECT_EQ(Drain(), (std::vector<int>{0, 60}));
+    DelayMs(499);
+    EXPECT_EQ(Drain(), std::vector<int>{});
+    DelayMs(1);
+    EXPECT_EQ(Drain(), std::vector<int>{' '});
+    EXPECT_TRUE(KeyScriptFinished());
+    EXPECT_EQ(KeyScriptFinishedAt(), 500u);
+}
+
+TEST_F(ScriptDelivery, WaitCountsFromWhenThePreviousTokenWasHandled) {
+    Start("a wait 100 b wait 100 c");
+    EXPECT_EQ(Drain(), std::vector<int>{'a'});
+    DelayMs(150);  // b arrives late, at 150, so c is due at 250
+    EXPECT_EQ(Drain(), std::vector<int>{'b'});
+    DelayMs(99);
+    EXPECT_EQ(Drain(), std::vector<int>{});
+    DelayMs(1);
+    EXPECT_EQ(Drain(), std::vector<int>{'c'});
+}
+
+TEST_F(ScriptDelivery, AtWaitsForTheClockReading) {
+    Start("at 300 a at 100 b at 400 c");
+    DelayMs(299);
+    EXPECT_EQ(Drain(), std::vector<int>{});
+    DelayMs(1);
+    EXPECT_EQ(Drain(), (std::vector<int>{'a', 'b'}));
+    DelayMs(100);
+    EXPECT_EQ(Drain(), std::vector<int>{'c'});
+}
+
+TEST_F(ScriptDelivery, IsReadOnWhenTheClockMovesWithoutAPoll) {
+    Start("wait 10 x");
+    DelayMs(10);
+    EXPECT_TRUE(KeyScriptFinished());
+    EXPECT_EQ(KeyScriptFinishedAt(), 10u);
+}
+
+TEST_F(ScriptDelivery, KeysThatFindTheBufferFullAreDropped) {
+    Start("\"abcdefghijklmnopqrst\" wait 5 z");
+    std::string read;
+    for (int byte : Drain()) {
+        read += static_cast<char>(byte);
+    }
+    EXPECT_EQ(read, "abcdefghijklmno");
+    DelayMs(5);
+    EXPECT_EQ(Drain(), std::vector<int>{'z'});
+}
+
+}  // namespace
