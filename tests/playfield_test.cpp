@@ -1,0 +1,423 @@
+// The playing screen in the three set-ups: frame, panel, labels, number fields and the stack.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/display_profile.h"
+#include "display/playfield.h"
+#include "display/text.h"
+#include "display/vga.h"
+#include "files/images.h"
+#include "game/state.h"
+#include "platform/backend.h"
+#include "platform/bgi.h"
+#include "platform/clock.h"
+#include "platform/video.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Point = std::pair<int, int>;
+using PixelMap = std::map<Point, uint8_t>;
+
+constexpr uint8_t kVgaWideColour = 90;
+constexpr uint8_t kVgaNarrowColour = 91;
+constexpr uint8_t kVgaPanel = kFixtureWellColour - 1;
+constexpr uint8_t kEgaWideColour = 3;
+constexpr uint8_t kEgaNarrowColour = 5;
+constexpr uint8_t kEgaPanel = 1;
+
+// The pixels a text sets in the active set-up, as DrawLabel draws it (with shadow) or, for
+// plain BGI text, in the current colour; computed on a scratch copy of the screen.
+PixelMap TextPixels(int16_t x, int16_t y, const std::string& text, bool label) {
+    const ScreenView view = VisibleScreen();
+    const size_t bytes = static_cast<size_t>(view.width) * view.height;
+    std::vector<uint8_t> saved(view.pixels, view.pixels + bytes);
+    auto* pixels = const_cast<uint8_t*>(view.pixels);
+    constexpr uint8_t kScratch = 0;
+    std::memset(pixels, kScratch, bytes);
+    if (label) {
+        DrawLabel(x, y, text);
+    } else {
+        OutTextXY(x, y, text);
+    }
+    PixelMap drawn;
+    for (size_t i = 0; i < bytes; ++i) {
+        if (pixels[i] != kScratch) {
+            drawn[{static_cast<int>(i % view.width), static_cast<int>(i / view.width)}] = pixels[i];
+        }
+    }
+    std::memcpy(pixels, saved.data(), bytes);
+    return drawn;
+}
+
+// Checks every pixel of a rectangle: the text's pixels where it has them, else the background.
+void ExpectArea(const GameFixture& game, int x1, int y1, int x2, int y2, uint8_t background,
+                const PixelMap& text, const std::string& what) {
+    int wrong = 0;
+    for (int y = y1; y <= y2; ++y) {
+        for (int x = x1; x <= x2; ++x) {
+            const auto it = text.find({x, y});
+            const uint8_t expected = it == text.end() ? background : it->second;
+            if (game.Pixel(x, y) != expected && ++wrong <= 3) {
+                ADD_FAILURE() << what << ": pixel (" << x << "," << y << ") is "
+                              << int{game.Pixel(x, y)} << ", expected " << int{expected};
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << what;
+}
+
+struct PixelCase {
+    int x, y;
+    uint8_t colour;
+    const char* what;
+};
+
+void ExpectPixels(const GameFixture& game, const std::vector<PixelCase>& cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(game.Pixel(c.x, c.y), c.colour) << c.what << " at (" << c.x << "," << c.y << ")";
+    }
+}
+
+class PlayfieldVga : public ::testing::Test {
+  protected:
+    PlayfieldVga() {
+        ShowTitlePicture();
+        DrawPlayfield();
+    }
+    GameFixture game{kVga256};
+};
+
+TEST_F(PlayfieldVga, WellFramePanelAndBackdropsSitWhereTheLayoutSays) {
+    EXPECT_EQ(wellColor, kFixtureWellColour);
+    ExpectPixels(game, {
+                           {200, 100, kFixtureWellColour, "well"},
+                           {110, 0, kFixtureWellColour, "well, top left"},
+                           {318, 180, kFixtureWellColour, "well, bottom right"},
+                           {109, 0, 24, "left frame"},
+                           {109, 181, 24, "left frame foot"},
+                           {319, 0, 24, "right frame"},
+                           {319, 181, 24, "right frame foot"},
+                           {200, 181, 24, "bottom frame"},
+                           {108, 90, kVgaPanel, "panel beside the frame"},
+                           {0, 0, kVgaPanel, "panel corner"},
+                           {50, 60, kVgaPanel, "panel between the columns"},
+                           {46, 110, kVgaPanel, "panel under the icons"},
+                           {200, 182, kVgaPanel, "strip under the well"},
+                           {319, 199, kVgaPanel, "strip corner"},
+                           {2, 12, FixtureBrickColour(kVga256, 1), "icon 1"},
+                           {14, 107, FixtureBrickColour(kVga256, 8), "icon 8"},
+                           {15, 60, kVgaPanel, "right of the icons"},
+                       });
+    ExpectArea(game, 16, 12, 48, 107, kVgaNarrowColour, {}, "blank counters");
+    ExpectArea(game, 55, 12, 103, 179, kVgaWideColour, {}, "blank row values");
+    ExpectArea(game, 0, 132, 48, 143, kVgaWideColour, {}, "blank brick total");
+    ExpectArea(game, 0, 156, 48, 167, kVgaWideColour, {}, "blank bonus");
+    ExpectArea(game, 0, 184, 48, 195, kVgaWideColour, {}, "blank score");
+    ExpectArea(game, 55, 184, 103, 195, kVgaWideColour, {}, "blank row total");
+}
+
+TEST_F(PlayfieldVga, LabelsAndCreditLineAreDrawnWithTheirShadows) {
+    const struct {
+        int16_t x, y;
+        std::string text;
+        uint8_t background;
+    } labels[] = {
+        {2, 3, "STACK", kVgaPanel},         {2, 123, "BRICKS", kVgaPanel},
+        {2, 147, "BONUS", kVgaPanel},       {2, 175, "SCORE", kVgaPanel},
+        {110, 187, kCreditLine, kVgaPanel},
+    };
+    for (const auto& l : labels) {
+        const auto text = TextPixels(l.x, l.y, l.text, true);
+        const int right = l.x + 8 * static_cast<int>(l.text.size());
+        ExpectArea(game, l.x, l.y, std::min(right, 319), l.y + 6, l.background, text, l.text);
+    }
+    EXPECT_EQ(std::string(kCreditLine).rfind("PALVEK", 0), 0u);
+}
+
+TEST_F(PlayfieldVga, EmptySlotImageIsABlankBlockOfPanelColour) {
+    const MemBlock& slot = BrickImages[kEmptySlot];
+    ASSERT_EQ(slot.size, 160u);
+    EXPECT_EQ(slot.bytes[0], 13);
+    EXPECT_EQ(slot.bytes[1], 0);
+    EXPECT_EQ(slot.bytes[2], 11);
+    EXPECT_EQ(slot.bytes[3], 0);
+    for (uint32_t i = 4; i < slot.size; ++i) {
+        ASSERT_EQ(slot.bytes[i], kVgaPanel) << "byte " << i;
+    }
+}
+
+TEST(PlayfieldVgaColours, PanelIsTheEntryBelowTheWellColourWrappingToTwoFiftyFive) {
+    for (uint8_t corner : {uint8_t{0}, uint8_t{77}, uint8_t{255}}) {
+        GameFixture game(kVga256);
+        ShowTitlePicture();
+        frameBuffer[4 * 320 + 4] = corner;
+        DrawPlayfield();
+        EXPECT_EQ(wellColor, corner);
+        EXPECT_EQ(game.Pixel(200, 100), corner);
+        EXPECT_EQ(game.Pixel(50, 60), static_cast<uint8_t>(corner - 1)) << int{corner};
+        EXPECT_EQ(game.Pixel(200, 190), static_cast<uint8_t>(corner - 1)) << int{corner};
+    }
+}
+
+TEST(PlayfieldCga, FrameInLineColourOnABlackPanelWithLabelsInTextColour) {
+    GameFixture game(kCga);
+    SetColor(3);
+    DrawPlayfield();
+    ExpectPixels(game, {
+                           {109, 0, 1, "left frame"},
+                           {109, 181, 1, "left frame foot"},
+                           {108, 90, 0, "left of the frame: one pixel thick"},
+                           {110, 90, 0, "right of the left frame"},
+                           {319, 0, 1, "right frame"},
+                           {318, 90, 0, "left of the right frame"},
+                           {250, 181, 1, "bottom frame"},
+                           {250, 180, 0, "above the bottom frame"},
+                           {250, 182, 0, "strip"},
+                           {50, 60, 0, "panel"},
+                           {2, 12, FixtureBrickColour(kCga, 1), "icon 1"},
+                       });
+    EXPECT_EQ(GetColor(), profile.textColor);
+    const struct {
+        int16_t x, y;
+        std::string text;
+    } labels[] = {{2, 3, "STACK"}, {2, 123, "BRICKS"}, {2, 147, "BONUS"}, {2, 175, "SCORE"}};
+    for (const auto& l : labels) {
+        SetColor(profile.textColor);
+        const auto text = TextPixels(l.x, l.y, l.text, false);
+        ExpectArea(game, l.x, l.y, l.x + 8 * static_cast<int>(l.text.size()) - 1, l.y + 7, 0, text,
+                   l.text);
+    }
+    SetColor(profile.textColor);
+    const auto credit = TextPixels(110, 187, kCreditLine, false);
+    ExpectArea(game, 110, 187, 319, 194, 0, credit, "credit line");
+}
+
+TEST(PlayfieldEga, ThickSideFramesThinBottomBluePanel) {
+    GameFixture game(kEga);
+    DrawPlayfield();
+    std::vector<PixelCase> cases = {
+        {216, 90, kEgaPanel, "panel up to the frame"},
+        {220, 90, 0, "well right of the left frame"},
+        {636, 90, 0, "well left of the right frame"},
+        {400, 181, 7, "bottom frame"},
+        {400, 180, 0, "above the bottom frame"},
+        {400, 182, kEgaPanel, "strip: the bottom line is one pixel"},
+        {639, 199, kEgaPanel, "strip corner"},
+        {29, 60, kEgaPanel, "panel between icons and counters"},
+        {100, 60, kEgaPanel, "panel between counters and row values"},
+        {210, 60, kEgaPanel, "panel right of the row values"},
+        {2, 12, FixtureBrickColour(kEga, 1), "icon 1 at x 2, not scaled"},
+        {26, 12, FixtureBrickColour(kEga, 1), "icon 1, right edge"},
+        {32, 12, kEgaNarrowColour, "counter backdrop at 32"},
+        {96, 107, kEgaNarrowColour, "counter backdrop right edge"},
+        {110, 12, kEgaWideColour, "row-value backdrop at 110"},
+        {206, 179, kEgaWideColour, "row-value backdrop right edge"},
+    };
+    for (int x : {217, 218, 219, 637, 638, 639}) {
+        for (int y : {0, 90, 181}) {
+            cases.push_back({x, y, 7, "side frame, three pixels thick"});
+        }
+    }
+    ExpectPixels(game, cases);
+    EXPECT_EQ(GetColor(), profile.textColor);
+}
+
+TEST(PlayfieldEga, LabelsNameAndRightAlignedCreditLine) {
+    GameFixture game(kEga);
+    DrawPlayfield();
+    const struct {
+        int16_t x, y;
+        std::string text;
+    } labels[] = {{2, 3, "STACK"},
+                  {2, 123, "BRICKS"},
+                  {2, 147, "BONUS"},
+                  {2, 175, "SCORE"},
+                  {220, 187, "PALVEK"}};
+    for (const auto& l : labels) {
+        const auto text = TextPixels(l.x, l.y, l.text, true);
+        ExpectArea(game, l.x, l.y, l.x + 16 * static_cast<int>(l.text.size()) + 1, l.y + 7,
+                   kEgaPanel, text, l.text);
+    }
+    const std::string credit = kCreditLine;
+    const int creditLeft = 636 - 8 * static_cast<int>(credit.size());
+    SetColor(profile.textColor);
+    const auto text = TextPixels(static_cast<int16_t>(creditLeft), 187, credit, false);
+    ExpectArea(game, 400, 187, 639, 194, kEgaPanel, text, "credit line ending at 635");
+    int rightmost = 0;
+    for (const auto& [p, colour] : text) {
+        rightmost = std::max(rightmost, p.first);
+    }
+    EXPECT_LE(rightmost, 635);
+    EXPECT_GT(rightmost, 627) << "the last character sits in the cell 628..635";
+}
+
+struct SlotCase {
+    DisplayKind kind;
+    uint8_t colour;
+};
+
+TEST(PlayfieldSlot, EmptySlotIsBarePanelExceptOnCgaWhereItIsTheFilesImage) {
+    const SlotCase cases[] = {
+        {kVga256, kVgaPanel}, {kEga, kEgaPanel}, {kCga, FixtureBrickColour(kCga, kEmptySlot)}};
+    for (const auto& c : cases) {
+        GameFixture game(c.kind);
+        if (c.kind == kVga256) {
+            ShowTitlePicture();
+        }
+        DrawPlayfield();
+        DrawCell(5, 5, kEmptySlot);
+        EXPECT_EQ(game.Pixel(CellX(5), CellY(5)), c.colour) << c.kind;
+        EXPECT_EQ(game.Pixel(CellX(5) + 12 * profile.scale, CellY(5) + 11), c.colour) << c.kind;
+    }
+}
+
+// Number fields: the backdrop, then the value right-aligned from the text position.
+struct FieldCase {
+    DisplayKind kind;
+    int field;  // 0 counter of kind 3, 1 row value of row 4, 2 bonus, 3 score
+    int32_t value;
+    std::string text;  // empty: the field stays blank
+    int backdropX, backdropY, backdropWidth;
+    int textX;
+};
+
+void SetField(int field, int32_t value) {
+    switch (field) {
+        case 0:
+            brickCounts[3] = static_cast<int16_t>(value);
+            DrawBrickCount(3);
+            break;
+        case 1:
+            rowValues[4] = static_cast<int16_t>(value);
+            DrawRowValue(4);
+            break;
+        case 2:
+            bonus = value;
+            DrawBonusField();
+            break;
+        default:
+            score = value;
+            DrawScoreField();
+            break;
+    }
+}
+
+uint8_t BackdropColour(DisplayKind kind, int field) {
+    if (kind == kCga) {
+        return 0;
+    }
+    if (kind == kEga) {
+        return field == 0 ? kEgaNarrowColour : kEgaWideColour;
+    }
+    return field == 0 ? kVgaNarrowColour : kVgaWideColour;
+}
+
+TEST(PlayfieldNumbers, ValuesAreRightAlignedBlankWhenNotPositiveAndCutNowhere) {
+    const std::vector<FieldCase> cases = {
+        {kVga256, 0, 7, "   7", 16, 36, 33, 16},
+        {kVga256, 0, 0, "", 16, 36, 33, 16},
+        {kVga256, 0, -3, "", 16, 36, 33, 16},
+        {kVga256, 0, 12345, "12345", 16, 36, 33, 16},
+        {kVga256, 1, 250, "   250", 55, 48, 49, 55},
+        {kVga256, 2, 1234567, "1234567", 0, 156, 49, 0},
+        {kVga256, 3, 0, "", 0, 184, 49, 0},
+        {kCga, 0, 42, "  42", 16, 36, 33, 16},
+        {kCga, 2, 999999, "999999", 0, 156, 49, 0},
+        {kCga, 3, -1, "", 0, 184, 49, 0},
+        {kEga, 0, 1234, "1234", 32, 36, 65, 60},
+        {kEga, 0, 5, "   5", 32, 36, 65, 60},
+        {kEga, 1, 77, "    77", 110, 48, 97, 152},
+        {kEga, 2, 123456, "123456", 0, 156, 97, 42},
+        {kEga, 3, 0, "", 0, 184, 97, 42},
+    };
+    for (const auto& c : cases) {
+        GameFixture game(c.kind);
+        if (c.kind == kVga256) {
+            ShowTitlePicture();
+        }
+        DrawPlayfield();
+        SetField(c.field, 31);  // an old value that must be erased
+        SetField(c.field, c.value);
+        PixelMap text;
+        if (!c.text.empty()) {
+            const bool vga = c.kind == kVga256;
+            if (!vga) {
+                SetColor(profile.numberColor);
+            }
+            text = TextPixels(static_cast<int16_t>(c.textX), static_cast<int16_t>(c.backdropY + 3),
+                              c.text, vga);
+        }
+        ExpectArea(game, c.backdropX, c.backdropY, c.backdropX + c.backdropWidth - 1,
+                   c.backdropY + 11, BackdropColour(c.kind, c.field), text,
+                   "kind " + std::to_string(c.kind) + " field " + std::to_string(c.field) +
+                       " value " + std::to_string(c.value));
+    }
+}
+
+TEST(PlayfieldNumbers, FieldColoursAreLeftAsEachOperationPromises) {
+    for (DisplayKind kind : {kCga, kEga}) {
+        GameFixture game(kind);
+        DrawPlayfield();
+        brickCounts[2] = 3;
+        DrawBrickCount(2);
+        EXPECT_EQ(GetColor(), profile.textColor) << kind;
+        DrawRowValue(1);
+        EXPECT_EQ(GetColor(), profile.numberColor) << kind;
+        SetColor(profile.textColor);
+        DrawBonusField();
+        EXPECT_EQ(GetColor(), profile.numberColor) << kind;
+        SetColor(profile.textColor);
+        DrawScoreField();
+        EXPECT_EQ(GetColor(), profile.numberColor) << kind;
+    }
+}
+
+// Records the speaker as the game drives it.
+class SpeakerRecorder : public Backend {
+  public:
+    explicit SpeakerRecorder(std::vector<std::pair<uint32_t, int32_t>>& calls) : calls_(calls) {}
+    void WaitForGameClock(uint32_t) override {}
+    void Poll() override {}
+    void Speaker(uint32_t ms, int32_t hz) override { calls_.push_back({ms, hz}); }
+    int16_t DetectedAdapter() override { return kVgaDriver; }
+    void Shutdown() override {}
+
+  private:
+    std::vector<std::pair<uint32_t, int32_t>>& calls_;
+};
+
+TEST(PlayfieldStack, DrawStackPutsAllThreeSlotsWithItsTones) {
+    for (uint8_t sound : {uint8_t{1}, uint8_t{0}}) {
+        GameFixture game(kEga);
+        DrawPlayfield();
+        std::vector<std::pair<uint32_t, int32_t>> calls;
+        InstallBackend(std::make_unique<SpeakerRecorder>(calls));
+        soundOn = sound;
+        brickStack.slots[1] = 8;
+        brickStack.slots[2] = kEmptySlot;
+        brickStack.slots[3] = 2;
+        const uint32_t start = GameClockMs();
+        DrawStack();
+        InstallBackend(MakeHeadlessBackend());
+        EXPECT_EQ(GameClockMs() - start, 9u);
+        std::vector<std::pair<uint32_t, int32_t>> expected;
+        if (sound) {
+            expected = {{start, 1000}, {start + 3, 2000}, {start + 6, 3000}};
+        }
+        expected.push_back({start + 9, 0});
+        EXPECT_EQ(calls, expected) << "sound " << int{sound};
+        EXPECT_EQ(game.Pixel(110, 0), FixtureBrickColour(kEga, 8));
+        EXPECT_EQ(game.Pixel(144, 5), kEgaPanel);
+        EXPECT_EQ(game.Pixel(178 + 24, 11), FixtureBrickColour(kEga, 2));
+    }
+}
+
+}  // namespace
