@@ -1,0 +1,125 @@
+// Paints the picture and brick-image files of all three display set-ups and writes the
+// player's guide: palvek_artwork OUTPUT_DIRECTORY.
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/bgi.h"
+#include "platform/memory.h"
+#include "platform/video.h"
+#include "tools/artwork/bricks.h"
+#include "tools/artwork/guide.h"
+#include "tools/artwork/looks.h"
+#include "tools/artwork/title.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+// The twelve blocks of a brick-image file, each painted at the top-left corner and taken
+// from there by `take`.
+template <typename Take>
+Bytes BrickBlocks(Surface& s, const Look& look, Take take) {
+    Bytes file;
+    auto append = [&file](const Bytes& block) {
+        file.insert(file.end(), block.begin(), block.end());
+    };
+    for (int k = 0; k < kBrickImages; ++k) {
+        PaintBrick(s, look, 0, 0, k);
+        append(take(kCellWidth, kCellHeight));
+    }
+    for (int width : {kWideBackdropWidth, kNarrowBackdropWidth}) {
+        PaintBackdrop(s, look, 0, 0, width);
+        append(take(width, kCellHeight));
+    }
+    return file;
+}
+
+// The 256-colour set-up: blocks of width, height - 1 and one byte a pixel; the picture
+// file is the palette and the screen's 64000 pixels.
+void WriteVgaFiles(const std::string& dir) {
+    const Look& look = LookOf(Setup::Vga);
+    Bytes screen(kVgaFrameBytes);
+    Surface s{screen.data(), kVgaWidth, kVgaHeight, 1};
+    auto take = [&screen](int width, int height) {
+        Bytes block = {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                       static_cast<uint8_t>(height - 1), static_cast<uint8_t>((height - 1) >> 8)};
+        for (int y = 0; y < height; ++y) {
+            block.insert(block.end(), screen.begin() + y * kVgaWidth,
+                         screen.begin() + y * kVgaWidth + width);
+        }
+        return block;
+    };
+    WriteFile(dir + "/PALVEC.VGA", BrickBlocks(s, look, take));
+    PaintTitle(s, look);
+    const auto palette = VgaPalette();
+    Bytes picture(palette.begin(), palette.end());
+    picture.insert(picture.end(), screen.begin(), screen.end());
+    WriteFile(dir + "/PALVEK.VGA", picture);
+}
+
+// A rectangle of the emulated screen as the graphics library's GetImage takes it.
+Bytes TakeImage(int screenWidth, int height) {
+    MemBlock block = GetMem(
+        ImageSize(0, 0, static_cast<int16_t>(screenWidth - 1), static_cast<int16_t>(height - 1)));
+    GetImage(0, 0, static_cast<int16_t>(screenWidth - 1), static_cast<int16_t>(height - 1), block);
+    Bytes bytes(block.bytes, block.bytes + block.size);
+    FreeMem(block);
+    return bytes;
+}
+
+// CGA and EGA: painted into the adapter's video memory and taken with GetImage, so the files
+// hold exactly what the game's PutImage reads.
+void WriteBgiFiles(const std::string& dir, Setup setup) {
+    const Look& look = LookOf(setup);
+    int16_t driver = setup == Setup::Cga ? kCgaDriver : kEgaDriver;
+    int16_t mode = setup == Setup::Cga ? kCgaC0 : kEgaLo;
+    InitGraph(driver, mode, "");
+    const int width = GetMaxX() + 1;
+    const int height = GetMaxY() + 1;
+    Surface s{PlanarPage(0), width, height, look.sx};
+    // The last layout column of a cell or backdrop is half cut on the wide screen.
+    auto take = [&look](int layoutWidth, int rows) {
+        return TakeImage((layoutWidth - 1) * look.sx + 1, rows);
+    };
+    const std::string suffix = setup == Setup::Cga ? "CGA" : "EGA";
+    WriteFile(dir + "/PALVEC." + suffix, BrickBlocks(s, look, take));
+    PaintTitle(s, look);
+    WriteFile(dir + "/PALVEK." + suffix, TakeImage(width, height));
+}
+
+void WriteGuide(const std::string& dir) {
+    const std::string text = GuideBytes();
+    WriteFile(dir + "/PALVEK.DOC", Bytes(text.begin(), text.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: palvek_artwork OUTPUT_DIRECTORY\n");
+        return 64;
+    }
+    try {
+        const std::string dir = argv[1];
+        WriteVgaFiles(dir);
+        WriteBgiFiles(dir, Setup::Cga);
+        WriteBgiFiles(dir, Setup::Ega);
+        WriteGuide(dir);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "palvek_artwork: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
