@@ -1,0 +1,315 @@
+// The carrier: the keys of a sweep, the brick stack, the first columns shown and the turn at
+// the edges, the speed-up every 25 bricks with the troublemaker switch, and the odds of the
+// bricks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <vector>
+
+#include "display/playfield.h"
+#include "files/settings.h"
+#include "game/carrier.h"
+#include "game/state.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/options.h"
+#include "platform/program.h"
+#include "platform/random.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A sweep that no key ends would poll for ever; past this much game clock the platform ends
+// the run as it ends a headless run whose script is over.
+constexpr uint32_t kGuardMs = 600000;
+constexpr uint8_t kSpace = 32;
+constexpr uint8_t kEsc = 27;
+constexpr int16_t kStepMs = 155;  // Click and the start speed of 150 ms
+constexpr int16_t kStackSlotX0 = 38;
+constexpr int16_t kStackSlotPitch = 17;
+
+class HangGuard {
+  public:
+    HangGuard() : saved_(CurrentOptions()) {
+        PlatformOptions options = saved_;
+        options.headless = true;
+        options.lingerMs = kGuardMs;
+        SetCurrentOptions(options);
+    }
+    ~HangGuard() { SetCurrentOptions(saved_); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+
+  private:
+    PlatformOptions saved_;
+};
+
+class Carrier : public ::testing::Test {
+  protected:
+    Carrier() : game(kVga256) { StartGame(); }
+
+    BrickCode Sweep() {
+        try {
+            return RunCarrier();
+        } catch (const ProgramHalt&) {
+            ADD_FAILURE() << "the sweep never ended";
+            return kEmptyCell;
+        }
+    }
+
+    BrickCode SweepEndedBySpace() {
+        PushKeystroke({false, kSpace});
+        return Sweep();
+    }
+
+    GameFixture game;
+    HangGuard guard;
+};
+
+// Seeds the generator so that the next brick chosen is of the given kind.
+void SeedForFirstBrick(BrickCode code) {
+    for (uint32_t seed = 1;; ++seed) {
+        SeedRandom(seed);
+        if (ChooseBrick() == code) {
+            SeedRandom(seed);
+            return;
+        }
+    }
+}
+
+// Parks the bricks and shows them, as a game that parked them would.
+void SetStack(const std::vector<BrickCode>& parked) {
+    brickStack.count = static_cast<int16_t>(parked.size());
+    for (int16_t slot = 1; slot <= kStackSlots; ++slot) {
+        brickStack.slots[slot] = slot <= brickStack.count ? parked[slot - 1] : kEmptySlot;
+    }
+    DrawStack();
+}
+
+std::vector<BrickCode> Parked() {
+    return std::vector<BrickCode>(brickStack.slots + 1, brickStack.slots + 1 + brickStack.count);
+}
+
+// What a sweep returns: the brick first chosen, a brick that replaced a parked one (random
+// and not counted), or a given code.
+constexpr int kFirstBrick = -1;
+constexpr int kReplacement = -2;
+
+struct KeyCase {
+    const char* name;
+    BrickCode firstBrick;
+    std::vector<BrickCode> stack;
+    const char* script;
+    int returned;
+    std::vector<BrickCode> stackAfter;
+    uint8_t lastKey;
+    uint8_t soundAfter;
+    uint8_t troublemakerAfter;
+};
+
+const std::vector<KeyCase> kKeyCases = {
+    {"Space", 3, {}, "SPACE", kFirstBrick, {}, kSpace, 1, 0},
+    {"Esc", 3, {}, "ESC", kFirstBrick, {}, kEsc, 1, 0},
+    {"LetterX", 3, {}, "x", kFirstBrick, {}, 'x', 1, 0},
+    {"Left", 3, {}, "LEFT", kFirstBrick, {}, 75, 1, 0},
+    {"Right", 3, {}, "RIGHT", kFirstBrick, {}, 77, 1, 0},
+    {"SmallSTogglesSound", 3, {}, "s SPACE", kFirstBrick, {}, kSpace, 0, 0},
+    {"CapitalHTogglesTroublemaker", 3, {}, "H SPACE", kFirstBrick, {}, kSpace, 1, 1},
+    {"SmallHTogglesTroublemaker", 3, {}, "h SPACE", kFirstBrick, {}, kSpace, 1, 1},
+    {"UpTogglesTroublemaker", 3, {}, "UP h UP SPACE", kFirstBrick, {}, kSpace, 1, 1},
+    {"CapitalPPausesUntilEsc",
+     3,
+     {},
+     "P wait 400 ESC wait 400 SPACE",
+     kFirstBrick,
+     {},
+     kSpace,
+     1,
+     0},
+    {"SmallPPausesUntilSpace", 3, {}, "p wait 400 SPACE wait 400 x", kFirstBrick, {}, 'x', 1, 0},
+    {"DownPausesUntilAnyKey", 3, {}, "DOWN wait 400 x wait 400 ESC", kFirstBrick, {}, kEsc, 1, 0},
+    {"DigitTakesItsSlot", 3, {4, 5, 6}, "2 SPACE", 5, {4, 6}, kSpace, 1, 0},
+    {"DigitOneOfThreeMovesTheRestDown", 3, {4, 5, 6}, "1 SPACE", 4, {5, 6}, kSpace, 1, 0},
+    {"DigitOfTheTopSlot", 3, {4, 5, 6}, "3 SPACE", 6, {4, 5}, kSpace, 1, 0},
+    {"DigitOneOfOne", 3, {5}, "1 SPACE", 5, {}, kSpace, 1, 0},
+    {"DigitAboveTheParkedCount", 3, {4}, "2 SPACE", kFirstBrick, {4}, kSpace, 1, 0},
+    {"EnterParksTheEraser", 8, {1}, "ENTER SPACE", kReplacement, {1, 8}, kSpace, 1, 0},
+    {"EnterParksBeforeItFetches", 8, {8}, "ENTER SPACE", kReplacement, {8, 8}, kSpace, 1, 0},
+    {"EnterWithAFullStack", 8, {1, 2, 3}, "ENTER SPACE", 8, {1, 2, 3}, kSpace, 1, 0},
+    {"EnterFetchesTheEraserOnTop", 3, {2, 8}, "ENTER SPACE", 8, {2}, kSpace, 1, 0},
+    {"EnterLeavesAnOrdinaryBrickOnTop", 3, {8, 2}, "ENTER SPACE", 3, {8, 2}, kSpace, 1, 0},
+    {"EnterWithNothingToDo", 3, {}, "ENTER SPACE", 3, {}, kSpace, 1, 0},
+    {"DeleteFetchesTheTop", 3, {2, 5}, "DEL SPACE", 5, {2}, kSpace, 1, 0},
+    {"CapitalSFetchesTheTop", 3, {2, 5}, "S SPACE", 5, {2}, kSpace, 1, 0},
+    {"DeleteWithAnEmptyStack", 3, {}, "DEL SPACE", kFirstBrick, {}, kSpace, 1, 0},
+    {"InsertParksAnOrdinaryBrick", 3, {}, "INS SPACE", kReplacement, {3}, kSpace, 1, 0},
+    {"CapitalRParks", 4, {1}, "R SPACE", kReplacement, {1, 4}, kSpace, 1, 0},
+    {"InsertWithAFullStack", 3, {1, 2, 3}, "INS SPACE", 3, {1, 2, 3}, kSpace, 1, 0},
+    {"InsertedBrickFetchedWithItsDigit", 3, {}, "INS 1 SPACE", 3, {}, kSpace, 1, 0},
+    {"InsertedBrickFetchedWithDelete", 3, {}, "INS DEL SPACE", 3, {}, kSpace, 1, 0},
+    {"InsertedBrickNotFetchedWithEnter", 3, {}, "INS ENTER SPACE", kReplacement, {3}, kSpace, 1, 0},
+};
+
+class SweepKeys : public Carrier, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SweepKeys, ActAsTheKeyTableSays) {
+    const KeyCase& c = GetParam();
+    SetStack(c.stack);
+    soundOn = 1;
+    troublemakerOn = 0;
+    SeedForFirstBrick(c.firstBrick);
+    game.Keys(c.script);
+    const BrickCode brick = Sweep();
+    if (c.returned == kFirstBrick) {
+        EXPECT_EQ(brick, c.firstBrick);
+    } else if (c.returned != kReplacement) {
+        EXPECT_EQ(brick, c.returned);
+    }
+    EXPECT_EQ(Parked(), c.stackAfter);
+    EXPECT_EQ(lastKey, c.lastKey);
+    EXPECT_EQ(soundOn, c.soundAfter);
+    EXPECT_EQ(troublemakerOn, c.troublemakerAfter);
+    EXPECT_EQ(brickTotal, 1) << "only the brick first chosen is counted";
+    EXPECT_EQ(brickCounts[c.firstBrick], 1);
+    EXPECT_EQ(fallRow, 0);
+    EXPECT_EQ(game.Pixel(CellX(fallColumn) + 2, 2), FixtureBrickColour(kVga256, kEmptyCell));
+    for (int16_t slot = 1; slot <= kStackSlots; ++slot) {
+        EXPECT_EQ(game.Pixel((kStackSlotX0 + kStackSlotPitch * slot) + 2, 2),
+                  FixtureBrickColour(kVga256, brickStack.slots[slot]))
+            << "slot " << slot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SweepKeys, ::testing::ValuesIn(kKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Carrier, ParkingSlotsAndTakingThemBack) {
+    SetStack({4, 5, 6});
+    EXPECT_EQ(TakeStackSlot(1), 4);
+    EXPECT_EQ(Parked(), (std::vector<BrickCode>{5, 6}));
+    EXPECT_EQ(brickStack.slots[3], kEmptySlot);
+    SetStack({2});
+    EXPECT_EQ(TakeStackSlot(1), 2);
+    EXPECT_EQ(brickStack.count, 0);
+    EXPECT_EQ(brickStack.slots[1], kEmptySlot);
+    SetStack({1, 2, 3});
+    PushStack(8);
+    EXPECT_EQ(Parked(), (std::vector<BrickCode>{1, 2, 3}));
+    EXPECT_EQ(PopStack(), 3);
+    EXPECT_EQ(Parked(), (std::vector<BrickCode>{1, 2}));
+    EXPECT_EQ(brickStack.slots[3], kEmptySlot);
+}
+
+TEST_F(Carrier, TheFirstColumnShownIsOneToThirteen) {
+    std::set<int16_t> shown;
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        SeedRandom(seed);
+        SweepEndedBySpace();
+        shown.insert(fallColumn);
+    }
+    std::set<int16_t> expected;
+    for (int16_t column = 1; column <= 13; ++column) {
+        expected.insert(column);
+    }
+    EXPECT_EQ(shown, expected);
+}
+
+// The seed whose first sweep step shows the column.
+uint32_t SeedShowingFirst(int16_t column) {
+    for (uint32_t seed = 1; seed < 10000; ++seed) {
+        SeedRandom(seed);
+        brickTotal = 0;
+        PushKeystroke({false, kSpace});
+        RunCarrier();
+        if (fallColumn == column) {
+            return seed;
+        }
+    }
+    ADD_FAILURE() << "no seed starts at column " << column;
+    return 1;
+}
+
+struct TurnCase {
+    int16_t first;
+    std::array<int16_t, 5> columns;
+};
+
+class EdgeTurn : public Carrier, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(EdgeTurn, TheCarrierTurnsAfterBeingDrawnAtTheEdge) {
+    const TurnCase& c = GetParam();
+    const uint32_t seed = SeedShowingFirst(c.first);
+    for (int step = 1; step <= static_cast<int>(c.columns.size()); ++step) {
+        SeedRandom(seed);
+        brickTotal = 0;
+        ResetGameClock();
+        game.Keys("wait " + std::to_string(kStepMs * (step - 1) + 10) + " SPACE");
+        Sweep();
+        EXPECT_EQ(fallColumn, c.columns[step - 1]) << "step " << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, EdgeTurn,
+                         ::testing::Values(TurnCase{1, {1, 0, 1, 2, 3}},
+                                           TurnCase{13, {13, 14, 15, 14, 13}}));
+
+TEST_F(Carrier, SpeedsUpAndFlipsTheTroublemakerEveryTwentyFiveBricks) {
+    const std::vector<int16_t> expected = {135, 122, 110, 99, 90, 81, 73, 66, 60, 54,
+                                           49,  45,  41,  37, 34, 31, 28, 26, 24, 22};
+    std::vector<int16_t> delays;
+    ASSERT_EQ(currentDelay, 150);
+    troublemakerOn = 0;
+    for (int brick = 1; brick <= kBricksPerGame; ++brick) {
+        const int16_t before = currentDelay;
+        SweepEndedBySpace();
+        ASSERT_EQ(brickTotal, brick);
+        if (brick % 25 == 0) {
+            delays.push_back(currentDelay);
+        } else {
+            EXPECT_EQ(currentDelay, before) << brick;
+        }
+        EXPECT_EQ(troublemakerOn, (brick / 25) % 2) << brick;
+    }
+    EXPECT_EQ(delays, expected);
+}
+
+struct SpeedCase {
+    int16_t gameSpeed;
+    int16_t before;
+    int16_t after;
+};
+
+class SpeedUp : public Carrier, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(SpeedUp, TakesATenthButNeverGoesBelowATenthOfTheGameSpeed) {
+    gameSpeed = GetParam().gameSpeed;
+    currentDelay = GetParam().before;
+    brickTotal = 24;
+    SweepEndedBySpace();
+    EXPECT_EQ(currentDelay, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, SpeedUp,
+                         ::testing::Values(SpeedCase{150, 150, 135}, SpeedCase{287, 30, 28},
+                                           SpeedCase{100, 10, 10}, SpeedCase{50, 9, 9},
+                                           SpeedCase{50, 5, 5}));
+
+TEST(ChooseBrick, FollowsTheOddsOfTheGame) {
+    constexpr int kDraws = 1000000;
+    std::array<int, kBrickKinds + 2> counts = {};
+    SeedRandom(20240601);
+    for (int i = 0; i < kDraws; ++i) {
+        const BrickCode code = ChooseBrick();
+        ASSERT_GE(code, kFirstOrdinary);
+        ASSERT_LE(code, kColumnEraser);
+        ++counts[code];
+    }
+    for (int kind = kFirstOrdinary; kind <= kLastOrdinary; ++kind) {
+        EXPECT_NEAR(counts[kind] / double(kDraws), 0.15, 0.002) << kind;
+    }
+    EXPECT_NEAR(counts[kColumnEraser] / double(kDraws), 0.049, 0.0008);
+    EXPECT_NEAR(counts[kTroublemaker] / double(kDraws), 0.051, 0.0008);
+}
+
+}  // namespace
