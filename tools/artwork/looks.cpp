@@ -221,7 +221,7 @@ Look MakeCgaLook() {
     look.goldLight = 3;
     look.goldDark = 2;
     look.logoOutline = 0;
-    look.logoShadow = 2;
+    look.logoShadow = 1;
     look.frameLight = 3;
     look.frameDark = 1;
     look.menu = {1, 0, 1, 0};

@@ -161,8 +161,7 @@ void PaintLogo(Surface& s, const Look& look) {
                 } else if (NearLogo(x, y)) {
                     PlotScreen(s, screenX, y, look.logoOutline);
                 } else if (InLogo(x - kLogoShadowOffset, y - kLogoShadowOffset)) {
-                    PlotScreen(s, screenX, y,
-                               Dither(look.logoShadow, PixelAt(s, x, y), 0.25, screenX, y));
+                    PlotScreen(s, screenX, y, look.logoShadow);
                 }
             }
         }
