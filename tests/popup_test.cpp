@@ -22,7 +22,7 @@ class HeadlessOptions {
     HeadlessOptions() : saved_(CurrentOptions()) {
         PlatformOptions options;
         options.headless = true;
-        options.lingerMs = 2000;
+        options.lingerMs = 60000;
         SetCurrentOptions(options);
     }
     ~HeadlessOptions() { SetCurrentOptions(saved_); }
