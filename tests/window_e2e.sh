@@ -1,0 +1,103 @@
+#!/bin/bash
+# The real window end to end: a virtual X server with a German keyboard, keys typed with
+# xdotool, and the high-score file, screenshot and sound checked afterwards.
+# usage: window_e2e.sh PALVEK DATA_DIR FIXTURE_TOOL
+set -u
+palvek=$(realpath "$1")
+data=$(realpath -m "$2")
+fixture_tool=$(realpath "$3")
+
+scratch=$(mktemp -d /tmp/palvek-window-XXXXXX)
+xvfb_pid=
+game_pid=
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "window_e2e: $*" >&2
+    exit 1
+}
+
+# A display number of our own: Xvfb picks a free one and tells it through the pipe.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 10 display <&3 || fail "Xvfb did not start"
+exec 3>&-
+export DISPLAY=:$display
+setxkbmap de || fail "setxkbmap de failed"
+
+if [ -e "$data/PALVEK.VGA" ]; then
+    cp "$data"/* "$scratch/"
+else
+    "$fixture_tool" "$scratch" || fail "no fixture data"
+fi
+
+cd "$scratch"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/audio.raw" \
+    "$palvek" --screenshot shot.png V >out.txt 2>err.txt &
+game_pid=$!
+timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no window named PALVEK"
+
+press() {
+    sleep "$1"
+    shift
+    xdotool "$@"
+}
+press 0.5 key F2
+press 1.0 key space
+press 1.5 key Escape
+press 0.5 type --delay 60 "Jürgen"
+press 0.3 key Return
+press 0.5 key space
+press 0.5 type y
+
+for _ in $(seq 50); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+wait "$game_pid"
+code=$?
+game_pid=
+[ "$code" -eq 0 ] || fail "exit code $code: $(cat err.txt)"
+
+rank1=$(head -c 7 PALVEK.TOP | od -An -tx1 | tr -d ' \n')
+[ "$rank1" = "064a817267656e" ] || fail "rank 1 of PALVEK.TOP is $rank1, not Jürgen"
+
+[ -s shot.png ] || fail "no screenshot"
+colours=$(python3 - shot.png <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+pos, width, height, idat = 8, 0, 0, b""
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if kind == b"IHDR":
+        width, height = struct.unpack(">II", body[:8])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + length
+raw = zlib.decompress(idat)
+prior, seen = bytearray(width), set()
+for y in range(height):
+    kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
+    for x in range(width):
+        a = line[x - 1] if x else 0
+        b, c = prior[x], prior[x - 1] if x else 0
+        p = a + b - c
+        near = min((abs(p - a), a), (abs(p - b), b), (abs(p - c), c), key=lambda t: t[0])[1]
+        line[x] = (line[x] + [0, a, b, (a + b) // 2, near][kind]) & 0xFF
+    seen.update(line)
+    prior = line
+print(len(seen))
+PY
+)
+[ "$colours" -gt 1 ] || fail "the screenshot is blank"
+
+peak=$(od -An -td2 -v audio.raw | tr -s ' ' '\n' | sed 's/-//' | sort -n | tail -1)
+[ "${peak:-0}" -gt 1000 ] || fail "the sound output is silent (peak ${peak:-0})"
+
+echo "window_e2e: passed (exit 0, Jürgen at rank 1, $colours colours, sound peak $peak)"
