@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -48,7 +49,8 @@ int UsageError(const std::string& message) {
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A directory opens as a stream on Linux but reads nothing.
+    if (!in || std::filesystem::is_directory(path)) {
         return false;
     }
     std::ostringstream text;
@@ -136,7 +138,7 @@ int FinishPlatform(int code) {
     if (!shot.empty()) {
         WriteScreenshot(shot, VisibleScreen());
     }
-    gSoundLog.flush();
+    gSoundLog.close();
     WriteRecordFile();
     CurrentBackend().Shutdown();
     return code;
