@@ -1,0 +1,160 @@
+// The German help page: its texts and brick images, the closing key, the title put back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/text.h"
+#include "files/images.h"
+#include "platform/keyboard.h"
+#include "platform/options.h"
+#include "platform/video.h"
+#include "screens/help.h"
+#include "screens/screen_clear.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Headless, with a long linger: a test that runs out of keys ends instead of waiting forever.
+class HeadlessOptions {
+  public:
+    HeadlessOptions() : saved_(CurrentOptions()) {
+        PlatformOptions options;
+        options.headless = true;
+        options.lingerMs = 60000;
+        SetCurrentOptions(options);
+    }
+    ~HeadlessOptions() { SetCurrentOptions(saved_); }
+    HeadlessOptions(const HeadlessOptions&) = delete;
+    HeadlessOptions& operator=(const HeadlessOptions&) = delete;
+
+  private:
+    PlatformOptions saved_;
+};
+
+std::vector<uint8_t> Screen() {
+    const ScreenView view = VisibleScreen();
+    return {view.pixels, view.pixels + view.width * view.height};
+}
+
+int Scale(DisplayKind kind) {
+    return kind == kEga ? 2 : 1;
+}
+
+uint8_t PageColour(DisplayKind kind) {
+    return kind == kVga256 ? 143 : 0;
+}
+
+Png ShowHelp(GameFixture& game) {
+    game.Keys("wait 5 shot help.png SPACE");
+    HelpScreen();
+    return ReadPng(game.dir.File("help.png"));
+}
+
+// A sample of the page's lines: x = fixed + scaled * scale.
+struct Line {
+    int fixed;
+    int scaled;
+    int y;
+    const char* text;
+};
+
+const Line kLines[] = {
+    {4, 0, 6, "Das"},
+    {0, 160, 6, "sind die PALVEK-"},
+    {4, 0, 42, "ein m\x94glichst hoher BONUS erzielt wird."},
+    {8, 12, 90, "l\x94scht senkrechte Reihen. Es kann"},
+    {8, 12, 126, "tritt dann und wann als St\x94renfried"},
+    {4, 0, 162, "Steinen bringt eine Menge Bonus-Punkte."},
+    {4, 64, 182,
+     "Bitte eine Taste dr\x81"
+     "cken."},
+};
+
+class HelpPage : public testing::TestWithParam<DisplayKind> {};
+
+// Each line is compared with the same text drawn alone on an empty page, pixel for pixel,
+// over its whole box: the right text at the right place, and nothing else in its way.
+TEST_P(HelpPage, ShowsItsTextsAtTheirPlaces) {
+    const DisplayKind kind = GetParam();
+    HeadlessOptions headless;
+    GameFixture game(kind);
+    const Png help = ShowHelp(game);
+    ASSERT_GT(help.width, 0);
+    const int s = Scale(kind);
+    for (const Line& line : kLines) {
+        const int x = line.fixed + line.scaled * s;
+        ClearScreenForPage();
+        DrawLabel(static_cast<int16_t>(x), static_cast<int16_t>(line.y), line.text);
+        const auto reference = Screen();
+        const int right = std::min<int>(help.width - 2, x + 8 * s * std::strlen(line.text) + 2);
+        int ink = 0;
+        for (int py = line.y; py < line.y + 9; ++py) {
+            for (int px = x - 1; px <= right; ++px) {
+                ASSERT_EQ(help.at(px, py), reference[py * help.width + px])
+                    << line.text << " at " << px << "," << py;
+                ink += reference[py * help.width + px] != PageColour(kind);
+            }
+        }
+        EXPECT_GT(ink, 0) << line.text;
+    }
+}
+
+TEST_P(HelpPage, ShowsTheBrickImagesBesideTheText) {
+    const DisplayKind kind = GetParam();
+    HeadlessOptions headless;
+    GameFixture game(kind);
+    const Png help = ShowHelp(game);
+    ASSERT_GT(help.width, 0);
+    const int s = Scale(kind);
+    for (int i = 1; i <= 8; ++i) {
+        const int x = (22 + 15 * i) * s;
+        EXPECT_EQ(help.at(x, 4), FixtureBrickColour(kind, i)) << "brick " << i;
+        EXPECT_EQ(help.at(x + 12 * s, 15), FixtureBrickColour(kind, i)) << "brick " << i;
+        EXPECT_EQ(help.at(x + 12 * s + 1, 10), PageColour(kind)) << "gap after brick " << i;
+        EXPECT_EQ(help.at(x, 3), PageColour(kind)) << "above brick " << i;
+    }
+    EXPECT_EQ(help.at(4, 88), FixtureBrickColour(kind, 8));
+    EXPECT_EQ(help.at(4 + 12 * s, 99), FixtureBrickColour(kind, 8));
+    EXPECT_EQ(help.at(4, 124), FixtureBrickColour(kind, 7));
+    EXPECT_EQ(help.at(4 + 12 * s, 135), FixtureBrickColour(kind, 7));
+    EXPECT_EQ(help.at(3, 124), kind == kVga256 ? 143 : 0);
+}
+
+TEST_P(HelpPage, ClosingPutsTheTitlePictureBack) {
+    const DisplayKind kind = GetParam();
+    HeadlessOptions headless;
+    GameFixture game(kind);
+    ShowTitlePicture();
+    auto title = Screen();
+    ShowHelp(game);
+    auto after = Screen();
+    if (kind == kVga256) {
+        EXPECT_EQ(after[0], 5) << "the picture as stored, without the corner sample";
+        after[0] = title[0];
+    }
+    EXPECT_EQ(after, title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, HelpPage, testing::Values(kVga256, kCga, kEga),
+                         [](const auto& info) { return "kind" + std::to_string(info.param); });
+
+// Any key closes the page, and both bytes of an extended key are consumed.
+class HelpKey : public testing::TestWithParam<const char*> {};
+
+TEST_P(HelpKey, ClosesThePageAndIsConsumed) {
+    HeadlessOptions headless;
+    GameFixture game(kVga256);
+    game.Keys(std::string(GetParam()) + " A");
+    HelpScreen();
+    ASSERT_TRUE(KeyAvailable());
+    EXPECT_EQ(ReadKeyByte(), 'A');
+    EXPECT_FALSE(KeyAvailable());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HelpKey,
+                         testing::Values("SPACE", "ESC", "F2", "LEFT", "DEL", "chr:0 chr:60",
+                                         "wait 50 x"),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+}  // namespace
