@@ -15,7 +15,7 @@
 
 namespace {
 
-// Headless, with a long linger: a test that runs out of keys ends instead of waiting forever.
+// Headless, with a linger: a test that runs out of keys ends instead of waiting forever.
 class HeadlessOptions {
   public:
     HeadlessOptions() : saved_(CurrentOptions()) {

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kTableBytes = 200;
 
-// Headless, with a short linger: a test that runs out of keys ends instead of waiting forever.
+// Headless, with a linger: a test that runs out of keys ends instead of waiting forever.
 class HeadlessOptions {
   public:
     HeadlessOptions() : saved_(CurrentOptions()) {

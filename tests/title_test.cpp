@@ -13,7 +13,7 @@
 
 namespace {
 
-// Headless, with a short linger: a test that runs out of keys ends instead of waiting forever.
+// Headless, with a linger: a test that runs out of keys ends instead of waiting forever.
 class HeadlessOptions {
   public:
     HeadlessOptions() : saved_(CurrentOptions()) {
