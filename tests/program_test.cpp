@@ -266,6 +266,7 @@ struct FailureCase {
     std::function<void(const ScratchDir&)> damage;
     int code;
     std::string file;
+    bool inGraphics;  // the error comes after the display was set up
 };
 
 class RunTimeErrorExits : public testing::TestWithParam<FailureCase> {};
@@ -273,8 +274,9 @@ class RunTimeErrorExits : public testing::TestWithParam<FailureCase> {};
 TEST_P(RunTimeErrorExits, ReportOneLineAndExitWithTheCode) {
     GameDir dir;
     GetParam().damage(dir);
-    const RunResult r = RunPalvek(dir, {"v"}, "F4");
+    const RunResult r = RunPalvek(dir, {"v", "--screenshot", "s.png"}, "F4");
     EXPECT_EQ(r.exitCode, GetParam().code) << r.err;
+    EXPECT_EQ(dir.Exists("s.png"), GetParam().inGraphics);
     EXPECT_EQ(CountLines(r.err), 1) << r.err;
     EXPECT_EQ(r.err.rfind("Runtime error " + std::to_string(GetParam().code), 0), 0u) << r.err;
     EXPECT_NE(r.err.find(GetParam().file), std::string::npos) << r.err;
@@ -286,23 +288,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const ScratchDir& d) {
                                     std::filesystem::remove(d.File("PALVEC.VGA"));
                                 },
-                                2, "PALVEC.VGA"},
+                                2, "PALVEC.VGA", true},
                     FailureCase{"HighScoresIsADirectory",
                                 [](const ScratchDir& d) {
                                     std::filesystem::create_directory(d.File("PALVEK.TOP"));
                                 },
-                                5, "PALVEK.TOP"},
+                                5, "PALVEK.TOP", false},
                     FailureCase{"HighScoresReadOnly",
                                 [](const ScratchDir& d) {
                                     d.Write("PALVEK.TOP", std::vector<uint8_t>(200, 0));
                                     ::chmod(d.File("PALVEK.TOP").c_str(), 0444);
                                 },
-                                5, "PALVEK.TOP"},
+                                5, "PALVEK.TOP", false},
                     FailureCase{"HighScoresTooShort",
                                 [](const ScratchDir& d) {
                                     d.Write("PALVEK.TOP", std::vector<uint8_t>(150, 0));
                                 },
-                                100, "PALVEK.TOP"}),
+                                100, "PALVEK.TOP", false}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(SoundLog, EveryLineIsTheClockAndTheFrequencyOrOff) {
