@@ -1,14 +1,15 @@
 // The desktop backend's own figures, read by the timing measurements.
 #pragma once
-#include <chrono>
+#include <atomic>
 #include <cstdint>
 
 struct SdlWindowStats {
-    uint64_t presents = 0;
-    std::chrono::steady_clock::time_point lastPresent;
+    std::atomic<uint64_t> presents{0};
+    // When the latest present finished, in steady-clock nanoseconds.
+    std::atomic<int64_t> lastPresentNs{0};
     // How late the wall clock was when the last WaitForGameClock returned, in milliseconds
     // (negative: early).
-    double lastWaitLateMs = 0.0;
+    std::atomic<double> lastWaitLateMs{0.0};
 };
 
-const SdlWindowStats& SdlStats();
+SdlWindowStats& SdlStats();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -75,20 +74,6 @@ int SdlScreen::RefreshHz() const {
     return kDefaultRefreshHz;
 }
 
-bool SdlScreen::Changed(const ScreenView& view) const {
-    if (!valid_ || view.mode != shownMode_ || view.width != shownWidth_ ||
-        view.height != shownHeight_) {
-        return true;
-    }
-    if (view.pixels == nullptr) {
-        return false;
-    }
-    const size_t count = static_cast<size_t>(view.width) * view.height;
-    return std::memcmp(view.pixels, shownPixels_.data(), count) != 0 ||
-           !std::equal(view.rgb.begin(), view.rgb.begin() + view.paletteSize,
-                       shownPalette_.begin());
-}
-
 bool SdlScreen::PrepareTextures(int width, int height) {
     if (source_ != nullptr && width == sourceWidth_ && height == sourceHeight_) {
         return true;
@@ -109,15 +94,10 @@ bool SdlScreen::PrepareTextures(int width, int height) {
 }
 
 void SdlScreen::Upload(const ScreenView& view) {
-    shownMode_ = view.mode;
-    shownWidth_ = view.width;
-    shownHeight_ = view.height;
     if (view.pixels == nullptr) {
         return;
     }
     const size_t count = static_cast<size_t>(view.width) * view.height;
-    shownPixels_.assign(view.pixels, view.pixels + count);
-    shownPalette_ = view.rgb;
     if (!PrepareTextures(view.width, view.height)) {
         return;
     }
@@ -162,7 +142,6 @@ bool SdlScreen::EnsurePrescaled(int width, int height) {
 
 void SdlScreen::Present(const ScreenView& view) {
     Upload(view);
-    valid_ = true;
     const SDL_Rect target = PictureRect();
     SDL_Texture* picture = source_;
     if (view.pixels != nullptr && source_ != nullptr) {
@@ -187,5 +166,4 @@ void SdlScreen::Present(const ScreenView& view) {
 void SdlScreen::ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    Invalidate();
 }

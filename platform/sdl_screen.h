@@ -3,7 +3,6 @@
 #pragma once
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,11 +18,7 @@ class SdlScreen {
     SdlScreen& operator=(const SdlScreen&) = delete;
 
     bool opened() const { return renderer_ != nullptr; }
-    // True when the view differs from the picture last presented.
-    bool Changed(const ScreenView& view) const;
     void Present(const ScreenView& view);
-    // The window must be drawn again even though the picture is the same (exposed, resized).
-    void Invalidate() { valid_ = false; }
     void ToggleFullscreen();
     // The display's refresh rate, for pacing the presents.
     int RefreshHz() const;
@@ -44,11 +39,4 @@ class SdlScreen {
     int prescaledHeight_ = 0;
     int pictureHeight_ = 0;  // 240 with the aspect correction, 200 without, in 320-wide units
     std::vector<uint32_t> argb_;
-    // The picture last presented, to notice changes.
-    bool valid_ = false;
-    VideoMode shownMode_ = VideoMode::Text;
-    int shownWidth_ = 0;
-    int shownHeight_ = 0;
-    std::vector<uint8_t> shownPixels_;
-    std::array<uint32_t, 256> shownPalette_ = {};
 };

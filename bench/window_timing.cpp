@@ -1,0 +1,97 @@
+// Measures the window's timing on a real display: how precisely DelayMs waits, and how long a
+// drawing takes to reach the screen. Built and run by tools/measure_window.sh.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/options.h"
+#include "platform/sdl_backend.h"
+#include "platform/video.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Summary {
+    double median;
+    double worst;
+};
+
+Summary Summarise(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.back()};
+}
+
+// Waits of n ms, each error the distance of the return from the game clock's target.
+void MeasureDelays(int n, int count, bool drawing) {
+    std::vector<double> errors;
+    uint8_t* screen = VgaVideoMemory();
+    for (int i = 0; i < count; ++i) {
+        if (drawing) {
+            screen[i % kVgaFrameBytes] ^= 0xFF;
+        }
+        DelayMs(n);
+        errors.push_back(std::abs(SdlStats().lastWaitLateMs));
+    }
+    const Summary s = Summarise(errors);
+    const auto over = [&](double limit) {
+        return std::count_if(errors.begin(), errors.end(), [&](double e) { return e > limit; });
+    };
+    std::printf(
+        "DelayMs(%3d) x %3d%s: median error %.3f ms, worst %.3f ms, %ld over 1 ms, %ld over 2 "
+        "ms\n",
+        n, count, drawing ? " while drawing" : "              ", s.median, s.worst, over(1.0),
+        over(2.0));
+}
+
+// From a change of the picture to the end of the present that shows it.
+void MeasurePresentLatency(int count) {
+    std::mt19937 random(1);
+    std::vector<double> latencies;
+    uint8_t* screen = VgaVideoMemory();
+    for (int i = 0; i < count; ++i) {
+        DelayMs(static_cast<int>(random() % 20));
+        const uint64_t before = SdlStats().presents;
+        screen[(i * 7919) % kVgaFrameBytes] ^= 0x55;
+        const Clock::time_point drawn = Clock::now();
+        while (SdlStats().presents == before) {
+            DelayMs(1);
+        }
+        const auto shown = Clock::time_point(std::chrono::nanoseconds(SdlStats().lastPresentNs));
+        latencies.push_back(std::chrono::duration<double, std::milli>(shown - drawn).count());
+    }
+    const Summary s = Summarise(latencies);
+    std::printf("drawing to present x %d: median %.2f ms, worst %.2f ms\n", count, s.median,
+                s.worst);
+}
+
+}  // namespace
+
+// usage: window_timing [SCALE]
+int main(int argc, char** argv) {
+    PlatformOptions options;
+    if (argc > 1) {
+        options.scale = std::atoi(argv[1]);
+    }
+    auto backend = MakeSdlBackend(options);
+    if (!backend) {
+        std::fprintf(stderr, "window_timing: no window could be opened\n");
+        return 1;
+    }
+    InstallBackend(std::move(backend));
+    BiosSetVideoMode(kBiosModeVga256);
+    DelayMs(500);  // let the window settle
+    MeasureDelays(3, 300, false);
+    MeasureDelays(5, 300, false);
+    MeasureDelays(150, 200, false);
+    MeasureDelays(3, 300, true);
+    MeasureDelays(5, 300, true);
+    MeasurePresentLatency(200);
+    CurrentBackend().Shutdown();
+    return 0;
+}
