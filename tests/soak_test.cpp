@@ -1,0 +1,158 @@
+// Random play, many seeded games in each set-up: every key of play, the pause, the options
+// page with its palette changes, names with umlauts and names too long for the table. After
+// every game the scores must still add up and the well must hold only bricks that stay.
+// PALVEK_SOAK_GAMES sets the games per set-up (a longer soak is the same test with more).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "display/playfield.h"
+#include "files/highscores.h"
+#include "files/images.h"
+#include "game/flow.h"
+#include "game/scoring.h"
+#include "game/state.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "screens/options_screen.h"
+#include "screens/popup.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr int kDefaultGamesPerSetUp = 300;
+constexpr int kLongestName = 25;
+constexpr int kEndingEscapes = 4;
+
+int GamesPerSetUp() {
+    const char* text = std::getenv("PALVEK_SOAK_GAMES");
+    return text != nullptr ? std::atoi(text) : kDefaultGamesPerSetUp;
+}
+
+std::string Chr(uint8_t byte) {
+    return "chr:" + std::to_string(byte) + " ";
+}
+
+// The keys of play, weighted towards drops so that the well fills and rows complete.
+std::string PlayScript(std::mt19937& rng) {
+    static const char* const kKeys[] = {"SPACE", "SPACE", "SPACE",      "SPACE", "SPACE", "SPACE",
+                                        "INS",   "DEL",   "ENTER",      "R",     "S",     "1",
+                                        "2",     "3",     "s",          "h",     "H",     "x",
+                                        "F5",    "DOWN",  "p wait 40 x"};
+    std::uniform_int_distribution<int> key(0, std::size(kKeys) - 1);
+    std::uniform_int_distribution<int> gap(0, 500);
+    std::uniform_int_distribution<int> length(5, 800);
+    std::string script;
+    for (int i = length(rng); i > 0; --i) {
+        script += "wait " + std::to_string(gap(rng)) + " " + kKeys[key(rng)] + " ";
+    }
+    for (int i = 0; i < kEndingEscapes; ++i) {
+        script += "wait 300 ESC ";
+    }
+    return script;
+}
+
+// A random name typed with corrections; expected is what the table must keep of it.
+std::string NameScript(std::mt19937& rng, std::string& expected) {
+    const size_t characters = std::strlen(nameCharacters);
+    std::uniform_int_distribution<size_t> pick(0, characters - 1);
+    std::uniform_int_distribution<int> length(0, kLongestName);
+    std::bernoulli_distribution correct(0.1);
+    std::string typed;
+    std::string script;
+    for (int i = length(rng); i > 0; --i) {
+        if (correct(rng)) {
+            script += "wait 5 BS ";
+            if (!typed.empty()) {
+                typed.pop_back();
+            }
+        }
+        const auto c = static_cast<uint8_t>(nameCharacters[pick(rng)]);
+        script += "wait 5 " + Chr(c);
+        typed += static_cast<char>(c);
+    }
+    expected = typed.substr(0, kMaxNameLength);
+    return script + "wait 5 ENTER wait 5 F1 wait 50 N wait 50 N wait 50 N";
+}
+
+// Speed changes, the speed test now and then, and two palette changes on CGA.
+std::string OptionsScript(std::mt19937& rng) {
+    std::bernoulli_distribution speedTest(0.2);
+    return std::string("wait 5 F2 wait 5 F2 wait 5 + wait 5 + wait 5 - ") +
+           (speedTest(rng) ? "wait 5 F1 " : "") + "wait 5 ESC";
+}
+
+void CheckScores(uint32_t seed) {
+    int32_t total = 0;
+    for (int16_t row = kTopWellRow; row <= kBottomRow; ++row) {
+        int32_t codes = 0;
+        for (int16_t column = 0; column < kColumns; ++column) {
+            const BrickCode code = board.at(row, column);
+            ASSERT_LE(code, kTroublemaker) << "seed " << seed << " row " << row;
+            codes += code;
+        }
+        ASSERT_EQ(rowValues[row], RowWeight(row) * codes) << "seed " << seed << " row " << row;
+        total += rowValues[row];
+    }
+    ASSERT_EQ(rowTotal, total) << "seed " << seed;
+    ASSERT_EQ(score, bonus + rowTotal) << "seed " << seed;
+}
+
+// Every game qualifies at rank 1, so the name is always asked for.
+void EmptyTheTable() {
+    for (auto& entry : highScoreTable) {
+        entry = {"", INT32_MIN};
+    }
+}
+
+void Soak(DisplayKind kind, uint32_t firstSeed) {
+    GameFixture game(kind);
+    ShowTitlePicture();
+    DrawPlayfield();
+    for (int g = 0; g < GamesPerSetUp(); ++g) {
+        const uint32_t seed = firstSeed + static_cast<uint32_t>(g);
+        std::mt19937 rng(seed);
+        ResetGameClock();
+        SeedRandom(seed);
+        if (rng() % 5 == 0) {
+            ClearKeyboard();
+            game.Keys(OptionsScript(rng));
+            OptionsScreen();
+            DrawPlayfield();
+        }
+        ClearKeyboard();
+        game.Keys(PlayScript(rng));
+        PlayGame();
+        CheckScores(seed);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+        std::string expected;
+        ClearKeyboard();
+        game.Keys(NameScript(rng, expected));
+        EmptyTheTable();
+        EnterHighScore();
+        ASSERT_EQ(highScoreTable[1].name, expected) << "seed " << seed;
+        ASSERT_EQ(highScoreTable[1].score, score) << "seed " << seed;
+        ASSERT_FALSE(AskGameOver()) << "seed " << seed;
+    }
+}
+
+class RandomPlay : public ::testing::TestWithParam<DisplayKind> {};
+
+TEST_P(RandomPlay, ScoresAddUpAfterEveryGame) {
+    Soak(GetParam(), 1000u * static_cast<uint32_t>(GetParam() + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUps, RandomPlay, ::testing::Values(kVga256, kCga, kEga),
+                         [](const auto& info) {
+                             return info.param == kVga256 ? "Vga"
+                                    : info.param == kCga  ? "Cga"
+                                                          : "Ega";
+                         });
+
+}  // namespace
