@@ -27,9 +27,13 @@ void ConvertToWindow(const ScreenView& view, int scaleX, int scaleY, WindowPixel
     uint32_t* row = out.argb.data();
     for (int y = 0; y < view.height; ++y) {
         const uint8_t* in = view.pixels + static_cast<size_t>(y) * view.width;
-        uint32_t* o = row;
-        for (int x = 0; x < view.width; ++x) {
-            o = std::fill_n(o, scaleX, opaque[in[x]]);
+        if (scaleX == 1) {
+            std::transform(in, in + view.width, row, [&](uint8_t c) { return opaque[c]; });
+        } else {
+            uint32_t* o = row;
+            for (int x = 0; x < view.width; ++x) {
+                o = std::fill_n(o, scaleX, opaque[in[x]]);
+            }
         }
         for (int copy = 1; copy < scaleY; ++copy) {
             std::copy_n(row, out.width, row + static_cast<size_t>(copy) * out.width);

@@ -63,13 +63,15 @@ void VgaGetImage(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, MemBlock& b
     }
     StoreWord(block.bytes, static_cast<uint16_t>(width));
     StoreWord(block.bytes + 2, static_cast<uint16_t>(height - 1));
+    const uint32_t visible = x1 <= kVgaMaxX ? std::min<uint32_t>(width, kVgaScreenWidth - x1) : 0;
     uint8_t* out = block.bytes + kVgaBlockHeaderBytes;
     for (uint32_t r = 0; r < height; ++r, out += width) {
-        for (uint32_t c = 0; c < width; ++c) {
-            const uint32_t x = x1 + c;
-            const uint32_t y = y1 + r;
-            out[c] = x <= kVgaMaxX && y <= kVgaMaxY ? frameBuffer[y * kVgaScreenWidth + x] : 0;
+        const uint32_t y = y1 + r;
+        const uint32_t copied = y <= kVgaMaxY ? visible : 0;
+        if (copied > 0) {
+            std::memcpy(out, frameBuffer + y * kVgaScreenWidth + x1, copied);
         }
+        std::memset(out + copied, 0, width - copied);
     }
 }
 
@@ -101,10 +103,14 @@ void VgaBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
     if (y2 < y1) {
         std::swap(y1, y2);
     }
-    for (int x = x1; x <= x2; ++x) {
-        for (int y = y1; y <= y2; ++y) {
-            VgaPutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour);
-        }
+    const int left = std::max<int>(x1, 0);
+    const int right = std::min<int>(x2, kVgaMaxX);
+    if (left > right) {
+        return;
+    }
+    for (int y = std::max<int>(y1, 0); y <= std::min<int>(y2, kVgaMaxY); ++y) {
+        std::memset(frameBuffer + y * kVgaScreenWidth + left, colour,
+                    static_cast<size_t>(right - left + 1));
     }
 }
 

@@ -1,8 +1,11 @@
 #include "platform/bgi.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -71,10 +74,6 @@ void PutPixel(int x, int y, int colour) {
     }
 }
 
-uint8_t GetPixel(int x, int y) {
-    return OnScreen(x, y) ? Page()[y * gBgi.width + x] : 0;
-}
-
 // The drawing state that InitGraph and SetGraphMode leave.
 void ResetDrawingState() {
     gBgi.colour = gBgi.highestColour;
@@ -141,11 +140,68 @@ uint32_t LoadWord(const uint8_t* at) {
     return at[0] | at[1] << 8;
 }
 
-void PackRow(uint8_t* row, int x0, int y, uint32_t width) {
+// Screen pixels a row of an image block is decoded in: eight at a time, a group of pixels
+// being the unit of the bit planes (EGA) and of two bytes of four pixels each (CGA).
+constexpr int kGroupPixels = 8;
+constexpr int kMaxVisibleGroups = kEgaWidth / kGroupPixels + 1;
+
+// Every byte of a bit plane spread to eight pixels, leftmost pixel in the lowest byte of the
+// word, so that a word stored to memory lies in screen order.
+constexpr std::array<uint64_t, 256> MakePlaneSpread() {
+    std::array<uint64_t, 256> table = {};
+    for (int byte = 0; byte < 256; ++byte) {
+        for (int i = 0; i < kGroupPixels; ++i) {
+            const uint64_t bit = (byte >> (kGroupPixels - 1 - i)) & 1;
+            table[byte] |= bit << (kGroupPixels * i);
+        }
+    }
+    return table;
+}
+
+// Every CGA byte spread to its four pixels of two bits, leftmost pixel in the lowest byte.
+constexpr std::array<uint32_t, 256> MakeCgaSpread() {
+    std::array<uint32_t, 256> table = {};
+    for (int byte = 0; byte < 256; ++byte) {
+        for (int i = 0; i < kCgaPixelsPerByte; ++i) {
+            const uint32_t colour = (byte >> (6 - kCgaBitsPerPixel * i)) & kCgaHighestColour;
+            table[byte] |= colour << (kGroupPixels * i);
+        }
+    }
+    return table;
+}
+
+static_assert(std::endian::native == std::endian::little,
+              "image rows are decoded eight pixels to a little-endian word");
+constexpr std::array<uint64_t, 256> kPlaneSpread = MakePlaneSpread();
+constexpr std::array<uint32_t, 256> kCgaSpread = MakeCgaSpread();
+
+// The eight colour numbers of group g of an image row.
+uint64_t DecodeGroup(const uint8_t* row, uint32_t groups, uint32_t g) {
+    if (IsCga()) {
+        return kCgaSpread[row[2 * g]] | static_cast<uint64_t>(kCgaSpread[row[2 * g + 1]]) << 32;
+    }
+    uint64_t pixels = 0;
+    for (int plane = 0; plane < kEgaPlanes; ++plane) {
+        pixels |= kPlaneSpread[row[plane * groups + g]] << plane;
+    }
+    return pixels;
+}
+
+// Packs one row of the screen; the pixels of the row off the screen are stored as colour 0.
+void PackRow(uint8_t* row, int x0, int y, uint32_t width, std::vector<uint8_t>& pixels) {
     const uint32_t groups = (width + 7) / 8;
+    std::fill(pixels.begin(), pixels.end(), 0);
+    if (y >= 0 && y < gBgi.height) {
+        const int64_t first = std::max<int64_t>(0, -x0);
+        const int64_t last = std::min<int64_t>(width, gBgi.width - x0);
+        if (first < last) {
+            std::memcpy(pixels.data() + first, Page() + y * gBgi.width + x0 + first,
+                        static_cast<size_t>(last - first));
+        }
+    }
     std::memset(row, 0, RowBytes(width));
     for (uint32_t i = 0; i < width; ++i) {
-        const uint8_t c = GetPixel(x0 + static_cast<int>(i), y);
+        const uint8_t c = pixels[i];
         if (IsCga()) {
             const int shift = 6 - kCgaBitsPerPixel * static_cast<int>(i % kCgaPixelsPerByte);
             row[i / kCgaPixelsPerByte] |= static_cast<uint8_t>(c << shift);
@@ -159,21 +215,44 @@ void PackRow(uint8_t* row, int x0, int y, uint32_t width) {
     }
 }
 
+// Decodes only the groups that reach the screen, then copies the visible pixels in one go.
 void UnpackRow(const uint8_t* row, int x0, int y, uint32_t width) {
+    if (y < 0 || y >= gBgi.height) {
+        return;
+    }
+    const int64_t first = std::max<int64_t>(0, -x0);
+    const int64_t last = std::min<int64_t>(width, gBgi.width - x0);
+    if (first >= last) {
+        return;
+    }
     const uint32_t groups = (width + 7) / 8;
-    for (uint32_t i = 0; i < width; ++i) {
-        uint8_t c = 0;
-        if (IsCga()) {
-            const int shift = 6 - kCgaBitsPerPixel * static_cast<int>(i % kCgaPixelsPerByte);
-            c = (row[i / kCgaPixelsPerByte] >> shift) & kCgaHighestColour;
-        } else {
-            for (int plane = 0; plane < kEgaPlanes; ++plane) {
-                if (row[plane * groups + i / 8] & (0x80 >> (i % 8))) {
-                    c |= static_cast<uint8_t>(1 << plane);
-                }
-            }
-        }
-        PutPixel(x0 + static_cast<int>(i), y, c);
+    const auto firstGroup = static_cast<uint32_t>(first / kGroupPixels);
+    const auto lastGroup = static_cast<uint32_t>((last - 1) / kGroupPixels);
+    uint8_t decoded[kMaxVisibleGroups * kGroupPixels];
+    for (uint32_t g = firstGroup; g <= lastGroup; ++g) {
+        const uint64_t pixels = DecodeGroup(row, groups, g);
+        std::memcpy(decoded + (g - firstGroup) * kGroupPixels, &pixels, sizeof pixels);
+    }
+    std::memcpy(Page() + y * gBgi.width + x0 + first,
+                decoded + (first - static_cast<int64_t>(firstGroup) * kGroupPixels),
+                static_cast<size_t>(last - first));
+}
+
+// One screen row of a bar: solid fills are a single memset, the user pattern repeats every
+// eight pixels counted from the screen's left edge.
+void FillRow(int left, int right, int y) {
+    uint8_t* row = Page() + y * gBgi.width;
+    if (gBgi.fillPattern != UserFill) {
+        const auto colour = static_cast<uint8_t>(FillColourAt(left, y) & gBgi.highestColour);
+        std::memset(row + left, colour, static_cast<size_t>(right - left + 1));
+        return;
+    }
+    uint8_t cycle[kGroupPixels];
+    for (int i = 0; i < kGroupPixels; ++i) {
+        cycle[i] = static_cast<uint8_t>(FillColourAt(i, y) & gBgi.highestColour);
+    }
+    for (int x = left; x <= right; ++x) {
+        row[x] = cycle[x % kGroupPixels];
     }
 }
 
@@ -271,10 +350,11 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const int right = std::min<int>(std::max(x1, x2), gBgi.width - 1);
     const int top = std::max<int>(std::min(y1, y2), 0);
     const int bottom = std::min<int>(std::max(y1, y2), gBgi.height - 1);
+    if (left > right) {
+        return;
+    }
     for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-            PutPixel(x, y, FillColourAt(x, y));
-        }
+        FillRow(left, right, y);
     }
 }
 
@@ -381,8 +461,9 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, MemBlock& block) {
     StoreWord(block.bytes, width - 1);
     StoreWord(block.bytes + 2, height - 1);
     uint8_t* row = block.bytes + kImageHeaderBytes;
+    std::vector<uint8_t> pixels(width);
     for (uint32_t r = 0; r < height; ++r, row += RowBytes(width)) {
-        PackRow(row, left, top + static_cast<int>(r), width);
+        PackRow(row, left, top + static_cast<int>(r), width, pixels);
     }
     StoreWord(row, 0);
 }
