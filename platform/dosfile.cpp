@@ -80,6 +80,14 @@ void OpenChecked(DosFile& file, const std::string& name, int32_t recordSize, int
     file.recordSize = recordSize < 1 ? 1 : recordSize;
 }
 
+// A failed read or write ends the run, but the handle is released first, so that a run that
+// goes on in the same process (the tests, the fuzzers) does not run out of handles.
+[[noreturn]] void FailTransfer(DosFile& file, int code, const std::string& what) {
+    ::close(file.handle);
+    file.handle = -1;
+    RunTimeError(code, file.name, what);
+}
+
 }  // namespace
 
 int FindDirectoryEntry(const std::string& name) {
@@ -113,11 +121,11 @@ void ReadRecords(DosFile& file, void* buffer, int32_t count) {
             continue;
         }
         if (n < 0) {
-            RunTimeError(kErrorReadPastEnd, file.name,
+            FailTransfer(file, kErrorReadPastEnd,
                          std::string("could not be read: ") + std::strerror(errno));
         }
         if (n == 0) {
-            RunTimeError(kErrorReadPastEnd, file.name, "is shorter than expected");
+            FailTransfer(file, kErrorReadPastEnd, "is shorter than expected");
         }
         done += static_cast<size_t>(n);
     }
@@ -134,11 +142,11 @@ void WriteRecords(DosFile& file, const void* buffer, int32_t count) {
             continue;
         }
         if (n < 0 && !IsDiskFull(errno)) {
-            RunTimeError(kErrorDiskFull, file.name,
+            FailTransfer(file, kErrorDiskFull,
                          std::string("could not be written: ") + std::strerror(errno));
         }
         if (n <= 0) {
-            RunTimeError(kErrorDiskFull, file.name, "could not be written: the disk is full");
+            FailTransfer(file, kErrorDiskFull, "could not be written: the disk is full");
         }
         done += static_cast<size_t>(n);
     }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/dosfile.h"
+#include "platform/program.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -211,6 +213,29 @@ TEST(FullDisk, CreatingTheFirstTableEndsTheRunAtStartUp) {
     const RunResult run = RunWithFullDisk(dir, kWholeRun);
     EXPECT_EQ(run.exitCode, 101) << run.err;
     EXPECT_EQ(run.err.rfind("Runtime error 101: PALVEK.TOP", 0), 0u) << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+size_t OpenHandles() {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// The fuzzers met this: every short file left its handle open, until none were left.
+TEST(ShortFile, ReleasesItsHandleWhenTheReadFails) {
+    ScratchDir dir;
+    dir.Write("PALVEK.CFG", {1, 2});
+    const size_t before = OpenHandles();
+    for (int i = 0; i < 3; ++i) {
+        DosFile file;
+        uint8_t record[4];
+        ResetFile(file, dir.File("PALVEK.CFG"), 4);
+        EXPECT_THROW(ReadRecords(file, record, 1), ProgramHalt);
+    }
+    EXPECT_EQ(OpenHandles(), before);
 }
 
 }  // namespace
