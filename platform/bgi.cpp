@@ -175,16 +175,22 @@ static_assert(std::endian::native == std::endian::little,
 constexpr std::array<uint64_t, 256> kPlaneSpread = MakePlaneSpread();
 constexpr std::array<uint32_t, 256> kCgaSpread = MakeCgaSpread();
 
-// The eight colour numbers of group g of an image row.
-uint64_t DecodeGroup(const uint8_t* row, uint32_t groups, uint32_t g) {
-    if (IsCga()) {
-        return kCgaSpread[row[2 * g]] | static_cast<uint64_t>(kCgaSpread[row[2 * g + 1]]) << 32;
+// Decodes groups first..last of an image row into out, eight colour numbers a group.
+void DecodeGroups(const uint8_t* row, uint32_t groups, uint32_t first, uint32_t last,
+                  uint8_t* out) {
+    const bool cga = IsCga();
+    for (uint32_t g = first; g <= last; ++g, out += kGroupPixels) {
+        uint64_t pixels = 0;
+        if (cga) {
+            pixels = kCgaSpread[row[2 * g]] | static_cast<uint64_t>(kCgaSpread[row[2 * g + 1]])
+                                                  << 32;
+        } else {
+            pixels = kPlaneSpread[row[g]] | kPlaneSpread[row[groups + g]] << 1 |
+                     kPlaneSpread[row[2 * groups + g]] << 2 |
+                     kPlaneSpread[row[3 * groups + g]] << 3;
+        }
+        std::memcpy(out, &pixels, sizeof pixels);
     }
-    uint64_t pixels = 0;
-    for (int plane = 0; plane < kEgaPlanes; ++plane) {
-        pixels |= kPlaneSpread[row[plane * groups + g]] << plane;
-    }
-    return pixels;
 }
 
 // Packs one row of the screen; the pixels of the row off the screen are stored as colour 0.
@@ -229,10 +235,7 @@ void UnpackRow(const uint8_t* row, int x0, int y, uint32_t width) {
     const auto firstGroup = static_cast<uint32_t>(first / kGroupPixels);
     const auto lastGroup = static_cast<uint32_t>((last - 1) / kGroupPixels);
     uint8_t decoded[kMaxVisibleGroups * kGroupPixels];
-    for (uint32_t g = firstGroup; g <= lastGroup; ++g) {
-        const uint64_t pixels = DecodeGroup(row, groups, g);
-        std::memcpy(decoded + (g - firstGroup) * kGroupPixels, &pixels, sizeof pixels);
-    }
+    DecodeGroups(row, groups, firstGroup, lastGroup, decoded);
     std::memcpy(Page() + y * gBgi.width + x0 + first,
                 decoded + (first - static_cast<int64_t>(firstGroup) * kGroupPixels),
                 static_cast<size_t>(last - first));
@@ -253,6 +256,23 @@ void FillRow(int left, int right, int y) {
     }
     for (int x = left; x <= right; ++x) {
         row[x] = cycle[x % kGroupPixels];
+    }
+}
+
+// The set pixels of one 8x8 glyph, the parts off the screen left out.
+void PlotGlyph(uint8_t* page, const uint8_t* glyph, int cellX, int top, uint8_t colour) {
+    for (int row = 0; row < kGlyphSize; ++row) {
+        const int y = top + row;
+        if (glyph[row] == 0 || y < 0 || y >= gBgi.height) {
+            continue;
+        }
+        uint8_t* line = page + y * gBgi.width;
+        for (int col = 0; col < kGlyphSize; ++col) {
+            const int x = cellX + col;
+            if ((glyph[row] & (0x80 >> col)) && x >= 0 && x < gBgi.width) {
+                line[x] = colour;
+            }
+        }
     }
 }
 
@@ -429,16 +449,11 @@ void OutTextXY(int16_t x, int16_t y, const std::string& text) {
     } else if (gBgi.justifyY == BottomText) {
         top = y - kGlyphSize + 1;
     }
+    uint8_t* page = Page();
+    const auto colour = static_cast<uint8_t>(gBgi.colour & gBgi.highestColour);
     for (size_t i = 0; i < text.size(); ++i) {
-        const uint8_t* glyph = kBgiFont8x8[static_cast<uint8_t>(text[i])];
-        const int cellX = left + static_cast<int>(i) * kGlyphSize;
-        for (int row = 0; row < kGlyphSize; ++row) {
-            for (int col = 0; col < kGlyphSize; ++col) {
-                if (glyph[row] & (0x80 >> col)) {
-                    PutPixel(cellX + col, top + row, gBgi.colour);
-                }
-            }
-        }
+        PlotGlyph(page, kBgiFont8x8[static_cast<uint8_t>(text[i])],
+                  left + static_cast<int>(i) * kGlyphSize, top, colour);
     }
 }
 
