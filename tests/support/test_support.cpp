@@ -174,7 +174,8 @@ RunResult RunPalvek(const ScratchDir& dir, const std::vector<std::string>& args,
 
 Png ReadPng(const std::string& path) {
     Png png;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // volatile: the error path after setjmp closes it (and optimized builds warn otherwise).
+    FILE* volatile file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return png;
     }
