@@ -9,6 +9,7 @@
 #include "files/images.h"
 #include "game/state.h"
 #include "platform/bgi.h"
+#include "screens/popup.h"
 #include "support/test_support.h"
 
 namespace {
@@ -120,5 +121,33 @@ void BM_StartGame(benchmark::State& state, DisplayKind kind) {
 BENCHMARK_CAPTURE(BM_StartGame, vga, kVga256);
 BENCHMARK_CAPTURE(BM_StartGame, cga, kCga);
 BENCHMARK_CAPTURE(BM_StartGame, ega, kEga);
+
+// The title picture put back from its buffer, as after the help and options screens.
+void BM_RestoreTitlePicture(benchmark::State& state, DisplayKind kind) {
+    GameFixture game(kind);
+    ShowTitlePicture();
+    for (auto _ : state) {
+        RestoreTitlePicture();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_RestoreTitlePicture, vga, kVga256);
+BENCHMARK_CAPTURE(BM_RestoreTitlePicture, cga, kCga);
+BENCHMARK_CAPTURE(BM_RestoreTitlePicture, ega, kEga);
+
+// The pop-up box over the playing screen: the screen under it saved, the box drawn, and the
+// screen put back.
+void BM_PopupOpenClose(benchmark::State& state, DisplayKind kind) {
+    GameFixture game(kind);
+    DrawPlayfield();
+    for (auto _ : state) {
+        OpenPopup();
+        ClosePopup();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_PopupOpenClose, vga, kVga256);
+BENCHMARK_CAPTURE(BM_PopupOpenClose, cga, kCga);
+BENCHMARK_CAPTURE(BM_PopupOpenClose, ega, kEga);
 
 }  // namespace

@@ -193,6 +193,15 @@ void DecodeGroups(const uint8_t* row, uint32_t groups, uint32_t first, uint32_t 
     }
 }
 
+// The lowest bit of each of eight pixels (leftmost in the lowest byte) as one bit-plane byte,
+// leftmost pixel in the high bit: the multiplication moves bit 8i to bit 63 - i, and no two
+// of the shifted bits meet, so nothing carries.
+uint8_t PlaneByte(uint64_t pixels) {
+    constexpr uint64_t kLowBits = 0x0101010101010101;
+    constexpr uint64_t kGather = 0x8040201008040201;
+    return static_cast<uint8_t>(((pixels & kLowBits) * kGather) >> 56);
+}
+
 // Packs one row of the screen; the pixels of the row off the screen are stored as colour 0.
 void PackRow(uint8_t* row, int x0, int y, uint32_t width, std::vector<uint8_t>& pixels) {
     const uint32_t groups = (width + 7) / 8;
@@ -205,18 +214,18 @@ void PackRow(uint8_t* row, int x0, int y, uint32_t width, std::vector<uint8_t>& 
                         static_cast<size_t>(last - first));
         }
     }
-    std::memset(row, 0, RowBytes(width));
-    for (uint32_t i = 0; i < width; ++i) {
-        const uint8_t c = pixels[i];
-        if (IsCga()) {
-            const int shift = 6 - kCgaBitsPerPixel * static_cast<int>(i % kCgaPixelsPerByte);
-            row[i / kCgaPixelsPerByte] |= static_cast<uint8_t>(c << shift);
-        } else {
-            for (int plane = 0; plane < kEgaPlanes; ++plane) {
-                if ((c >> plane) & 1) {
-                    row[plane * groups + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-                }
-            }
+    if (IsCga()) {
+        const uint8_t* p = pixels.data();
+        for (uint32_t i = 0; i < RowBytes(width); ++i, p += kCgaPixelsPerByte) {
+            row[i] = static_cast<uint8_t>(p[0] << 6 | p[1] << 4 | p[2] << 2 | p[3]);
+        }
+        return;
+    }
+    for (uint32_t g = 0; g < groups; ++g) {
+        uint64_t group = 0;
+        std::memcpy(&group, pixels.data() + g * kGroupPixels, sizeof group);
+        for (int plane = 0; plane < kEgaPlanes; ++plane) {
+            row[plane * groups + g] = PlaneByte(group >> plane);
         }
     }
 }
@@ -476,7 +485,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, MemBlock& block) {
     StoreWord(block.bytes, width - 1);
     StoreWord(block.bytes + 2, height - 1);
     uint8_t* row = block.bytes + kImageHeaderBytes;
-    std::vector<uint8_t> pixels(width);
+    std::vector<uint8_t> pixels((width + kGroupPixels - 1) / kGroupPixels * kGroupPixels);
     for (uint32_t r = 0; r < height; ++r, row += RowBytes(width)) {
         PackRow(row, left, top + static_cast<int>(r), width, pixels);
     }

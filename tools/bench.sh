@@ -91,6 +91,17 @@ for letter in V C E; do
                c * 1000 / m }'
 done
 
+# What of the wall time is only starting the program: loading it and its libraries.
+starts=()
+for ((run = 0; run < runs; run++)); do
+    start="$(now_ns)"
+    "$build/palvek" --version >/dev/null
+    end="$(now_ns)"
+    starts+=("$(((end - start) / 1000))")
+done
+best_start="$(printf '%s\n' "${starts[@]}" | sort -n | head -n 1)"
+awk -v b="$best_start" 'BEGIN { printf "of that, starting and leaving the program (--version): %.1f ms\n", b / 1000 }'
+
 echo
 echo "== drawing and screen conversion"
 "$build/palvek_bench" "$@"
