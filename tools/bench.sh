@@ -2,14 +2,29 @@
 # Measures PALVEK: a scripted 500-brick game played headless in each display set-up (the wall
 # time it takes and the game-clock time it covers), then the drawing and screen benchmarks.
 #
-#     tools/bench.sh BUILD_DIR      # a Release build: cmake -DCMAKE_BUILD_TYPE=Release
+#     tools/bench.sh BUILD_DIR
 #
-# The game uses the painted data files of BUILD_DIR/data, or the tests' small fixture files
+# BUILD_DIR is configured as a Release build when it is new, and brought up to date. The game
+# uses the painted data files of BUILD_DIR/data, or the tests' small fixture files
 # where the artwork has not been built. PALVEK_BENCH_RUNS sets the runs per set-up (default 5;
 # the best and the median are reported). Extra arguments go to the benchmark program.
 set -euo pipefail
-build="$(cd "${1:?usage: tools/bench.sh BUILD_DIR [BENCHMARK OPTIONS]}" && pwd)"
+top="$(cd "$(dirname "$0")/.." && pwd)"
+mkdir -p "${1:?usage: tools/bench.sh BUILD_DIR [BENCHMARK OPTIONS]}"
+build="$(cd "$1" && pwd)"
 shift
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+targets=(palvek palvek_bench palvek_fixture_data)
+if [[ "$(cmake --build "$build" --target help)" == *palvek_data* ]]; then
+    targets+=(palvek_data)
+fi
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")"
+if [ "$build_type" != Release ]; then
+    echo "note: $build is a ${build_type:-default} build, not Release; the figures are slower" >&2
+fi
 runs="${PALVEK_BENCH_RUNS:-5}"
 readonly seed=20240611
 readonly bricks=500
