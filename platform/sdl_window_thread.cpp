@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/sdl_backend.h"
 #include "platform/sdl_keymap.h"
@@ -24,6 +25,28 @@ int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Without any of these there is neither an X server nor a Wayland compositor to find, and
+// asking SDL would only fill the terminal with the complaints of the libraries it tries.
+bool MayHaveADisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"}) {
+        if (SDL_getenv(name) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// SDL falls back to drivers that show nothing when there is no display; such a window
+// counts only when SDL_VIDEODRIVER asked for it by name.
+bool ShowsOnADisplay() {
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver != "offscreen" && driver != "dummy") {
+        return true;
+    }
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && driver == asked;
 }
 
 }  // namespace
@@ -199,7 +222,7 @@ void SdlWindowThread::Run(const PlatformOptions& options) {
     // Ctrl+C is the platform's own signal handler's business.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::unique_ptr<SdlScreen> screen;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+    if (MayHaveADisplay() && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 && ShowsOnADisplay()) {
         screen = std::make_unique<SdlScreen>(options);
         if (screen->opened()) {
             speaker_ = std::make_unique<SdlSpeaker>();
