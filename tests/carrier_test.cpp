@@ -29,22 +29,6 @@ constexpr int16_t kStepMs = 155;  // Click and the start speed of 150 ms
 constexpr int16_t kStackSlotX0 = 38;
 constexpr int16_t kStackSlotPitch = 17;
 
-class HangGuard {
-  public:
-    HangGuard() : saved_(CurrentOptions()) {
-        PlatformOptions options = saved_;
-        options.headless = true;
-        options.lingerMs = kGuardMs;
-        SetCurrentOptions(options);
-    }
-    ~HangGuard() { SetCurrentOptions(saved_); }
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
-
-  private:
-    PlatformOptions saved_;
-};
-
 class Carrier : public ::testing::Test {
   protected:
     Carrier() : game(kVga256) { StartGame(); }
@@ -64,7 +48,7 @@ class Carrier : public ::testing::Test {
     }
 
     GameFixture game;
-    HangGuard guard;
+    HeadlessRun guard{kGuardMs};
 };
 
 // Seeds the generator so that the next brick chosen is of the given kind.

@@ -39,24 +39,6 @@ constexpr int16_t kBrickTotalY = 132;
 constexpr int16_t kStackSlotX0 = 38;
 constexpr int16_t kStackSlotPitch = 17;
 
-// A game that no key ends would poll for ever; past this much game clock the platform ends
-// the run as it ends a headless run whose script is over.
-class HangGuard {
-  public:
-    HangGuard() : saved_(CurrentOptions()) {
-        PlatformOptions options = saved_;
-        options.headless = true;
-        options.lingerMs = kGuardMs;
-        SetCurrentOptions(options);
-    }
-    ~HangGuard() { SetCurrentOptions(saved_); }
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
-
-  private:
-    PlatformOptions saved_;
-};
-
 // Types one key for every brick, the first time the sweep of that brick looks for a key:
 // the key that the rule gives for the brick's number.
 class KeyPerBrick final : public Backend {
@@ -113,7 +95,7 @@ class Flow : public ::testing::Test {
     }
 
     GameFixture game;
-    HangGuard guard;
+    HeadlessRun guard{kGuardMs};
 };
 
 // Leaves everything as a finished game with a filled screen would leave it.

@@ -15,23 +15,6 @@
 
 namespace {
 
-// Headless, with a linger: a test that runs out of keys ends instead of waiting forever.
-class HeadlessOptions {
-  public:
-    HeadlessOptions() : saved_(CurrentOptions()) {
-        PlatformOptions options;
-        options.headless = true;
-        options.lingerMs = 60000;
-        SetCurrentOptions(options);
-    }
-    ~HeadlessOptions() { SetCurrentOptions(saved_); }
-    HeadlessOptions(const HeadlessOptions&) = delete;
-    HeadlessOptions& operator=(const HeadlessOptions&) = delete;
-
-  private:
-    PlatformOptions saved_;
-};
-
 std::vector<uint8_t> Screen() {
     const ScreenView view = VisibleScreen();
     return {view.pixels, view.pixels + view.width * view.height};
@@ -77,7 +60,7 @@ class HelpPage : public testing::TestWithParam<DisplayKind> {};
 // over its whole box: the right text at the right place, and nothing else in its way.
 TEST_P(HelpPage, ShowsItsTextsAtTheirPlaces) {
     const DisplayKind kind = GetParam();
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kind);
     const Png help = ShowHelp(game);
     ASSERT_GT(help.width, 0);
@@ -102,7 +85,7 @@ TEST_P(HelpPage, ShowsItsTextsAtTheirPlaces) {
 
 TEST_P(HelpPage, ShowsTheBrickImagesBesideTheText) {
     const DisplayKind kind = GetParam();
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kind);
     const Png help = ShowHelp(game);
     ASSERT_GT(help.width, 0);
@@ -123,7 +106,7 @@ TEST_P(HelpPage, ShowsTheBrickImagesBesideTheText) {
 
 TEST_P(HelpPage, ClosingPutsTheTitlePictureBack) {
     const DisplayKind kind = GetParam();
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kind);
     ShowTitlePicture();
     auto title = Screen();
@@ -143,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, HelpPage, testing::Values(kVga256, kCga, kEga
 class HelpKey : public testing::TestWithParam<const char*> {};
 
 TEST_P(HelpKey, ClosesThePageAndIsConsumed) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     game.Keys(std::string(GetParam()) + " A");
     HelpScreen();

@@ -20,23 +20,6 @@ namespace {
 
 constexpr int kTableBytes = 200;
 
-// Headless, with a linger: a test that runs out of keys ends instead of waiting forever.
-class HeadlessOptions {
-  public:
-    HeadlessOptions() : saved_(CurrentOptions()) {
-        PlatformOptions options;
-        options.headless = true;
-        options.lingerMs = 60000;
-        SetCurrentOptions(options);
-    }
-    ~HeadlessOptions() { SetCurrentOptions(saved_); }
-    HeadlessOptions(const HeadlessOptions&) = delete;
-    HeadlessOptions& operator=(const HeadlessOptions&) = delete;
-
-  private:
-    PlatformOptions saved_;
-};
-
 const std::string kBlankName(15, ' ');
 
 std::vector<uint8_t> EmptyRecord() {
@@ -133,7 +116,7 @@ class EnterHighScoreCases : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(EnterHighScoreCases, PutsTheScoreInItsPlace) {
     const EntryCase& c = GetParam();
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     if (c.table.empty()) {
         SetEmptyTable();
@@ -200,7 +183,7 @@ struct NoPlaceCase {
 class NoPlace : public testing::TestWithParam<NoPlaceCase> {};
 
 TEST_P(NoPlace, LeavesTableScreenAndKeyboardAlone) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     if (GetParam().table.empty()) {
         SetEmptyTable();
@@ -262,7 +245,7 @@ bool InkIn(const Png& shot, uint8_t ink, int x1, int x2, int y1, int y2) {
 
 TEST_P(TopTenPanel, ShowsTheTableAndClearsItAfterAKey) {
     const PanelCase& c = GetParam();
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(c.kind);
     const int s = profile.scale;
     const int char8 = 8 * s;
@@ -317,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, TopTenPanel,
 // The EGA panel is the 8x8 pattern in colour 8 over colour 0, set bits leftmost-first.
 TEST(TopTenPanelPattern, EgaUsesItsFillPattern) {
     constexpr uint8_t kPattern[8] = {0xDB, 0xA5, 0x5A, 0xBD, 0xBD, 0x5A, 0xA5, 0xDB};
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kEga);
     FillScreen(kEga, 1);
     SetEmptyTable();
@@ -356,7 +339,7 @@ struct SwallowCase {
 class TopTenKey : public testing::TestWithParam<SwallowCase> {};
 
 TEST_P(TopTenKey, SwallowsSixteenBytesAfterTheKey) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     SetEmptyTable();
     game.Keys(GetParam().keys);
@@ -377,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TopTenKey,
 
 // A closed window stores the table as it stood after its last completed entry.
 TEST(SaveCompletedHighScores, LeavesOutAnEntryWhoseNameIsStillBeingTyped) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     LoadHighScores();
     score = 40;
@@ -439,7 +422,7 @@ TEST(HighScoreFile, ALongerFileIsAcceptedAndSavedAsExactlyTenRecords) {
 }
 
 TEST(HighScoreFile, ALengthByteAbove15ReadsAsTheWholeNameField) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     auto bytes = EncodedRecord("ABCDEFGHIJKLMNO", 9);
     bytes[0] = 200;

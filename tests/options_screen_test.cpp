@@ -17,23 +17,6 @@
 
 namespace {
 
-// Headless, with a linger: a test that runs out of keys ends instead of waiting forever.
-class HeadlessOptions {
-  public:
-    HeadlessOptions() : saved_(CurrentOptions()) {
-        PlatformOptions options;
-        options.headless = true;
-        options.lingerMs = 60000;
-        SetCurrentOptions(options);
-    }
-    ~HeadlessOptions() { SetCurrentOptions(saved_); }
-    HeadlessOptions(const HeadlessOptions&) = delete;
-    HeadlessOptions& operator=(const HeadlessOptions&) = delete;
-
-  private:
-    PlatformOptions saved_;
-};
-
 std::string BytesLeft() {
     std::string left;
     while (KeyAvailable()) {
@@ -86,7 +69,7 @@ class SpeedKeys : public testing::TestWithParam<SpeedKeyCase> {};
 
 TEST_P(SpeedKeys, ChangeTheSpeedWithinItsLimits) {
     const SpeedKeyCase& c = GetParam();
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     InstallBackend(std::make_unique<MarkBarOnFirstPoll>());
     gameSpeed = c.start;
@@ -165,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, SpeedBar,
                          });
 
 TEST(OptionsPage, SurroundsTheBarIn256Colours) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     game.Keys("wait 5 shot page.png ESC");
     OptionsScreen();
@@ -191,7 +174,7 @@ class OptionsPageLines : public testing::TestWithParam<PageCase> {};
 
 TEST_P(OptionsPageLines, ShowTheirTextsAt90) {
     const PageCase& c = GetParam();
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(c.kind);
     const int s = c.kind == kEga ? 2 : 1;
     game.Keys("wait 5 shot page.png ESC");
@@ -227,7 +210,7 @@ struct LeaveCase {
 class LeavingOptions : public testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeavingOptions, SavesOnlyWithF3) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     game.Keys(GetParam().keys);
     OptionsScreen();
@@ -278,7 +261,7 @@ class SpeedTestSteps : public testing::TestWithParam<DisplayKind> {};
 
 TEST_P(SpeedTestSteps, MovesTheBrickAndHandlesKeysAfterwards) {
     const DisplayKind kind = GetParam();
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kind);
     const int s = kind == kEga ? 2 : 1;
     game.Keys("F1 wait 10 shot step0.png wait 775 shot step5.png + ESC A");
@@ -305,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, SpeedTestSteps, testing::Values(kVga256, kCga
 TEST(CgaPalette, FourChangesReturnToTheFirstPaletteKeepingThePixels) {
     const uint32_t kC0[] = {0x55FF55, 0xFF5555, 0xFFFF55};
     const uint32_t kC1[] = {0x55FFFF, 0xFF55FF, 0xFFFFFF};
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kCga);
     game.Keys(
         "wait 5 shot p0.png F2 wait 5 shot p1.png F2 wait 5 shot p2.png F2 F2 wait 5 shot "
@@ -339,7 +322,7 @@ TEST(CgaPalette, FourChangesReturnToTheFirstPaletteKeepingThePixels) {
 }
 
 TEST(CgaPalette, FromThreeGoesToZeroAndLeavesTheDrawingColourAtThree) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kCga);
     cgaPaletteIndex = 3;
     SetGraphMode(3);
@@ -354,7 +337,7 @@ TEST(CgaPalette, FromThreeGoesToZeroAndLeavesTheDrawingColourAtThree) {
 class NoPaletteChange : public testing::TestWithParam<DisplayKind> {};
 
 TEST_P(NoPaletteChange, F2DoesNothingOutsideCga) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(GetParam());
     cgaPaletteIndex = 2;
     game.Keys("wait 5 shot before.png F2 wait 5 shot after.png ESC");

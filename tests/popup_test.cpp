@@ -16,23 +16,6 @@
 
 namespace {
 
-// Headless, with a linger: a test that runs out of keys ends instead of waiting forever.
-class HeadlessOptions {
-  public:
-    HeadlessOptions() : saved_(CurrentOptions()) {
-        PlatformOptions options;
-        options.headless = true;
-        options.lingerMs = 60000;
-        SetCurrentOptions(options);
-    }
-    ~HeadlessOptions() { SetCurrentOptions(saved_); }
-    HeadlessOptions(const HeadlessOptions&) = delete;
-    HeadlessOptions& operator=(const HeadlessOptions&) = delete;
-
-  private:
-    PlatformOptions saved_;
-};
-
 struct Tone {
     uint32_t ms;
     int32_t hz;
@@ -103,7 +86,7 @@ TEST_P(PopupBox, ClosingPutsBackEveryPixelItCovered) {
 }
 
 TEST_P(PopupBox, DialogsLeaveTheScreenAsTheyFoundIt) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(GetParam());
     PaintPattern(GetParam());
     const auto before = Screen();
@@ -166,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, PopupColours,
                          [](const auto& info) { return "kind" + std::to_string(info.param.kind); });
 
 TEST(PopupColours, CgaTextInTheBoxIsColourZero) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kCga);
     game.Keys("wait 5 shot box.png Y");
     AskGameOver();
@@ -192,7 +175,7 @@ struct AnswerCase {
 class AskGameOverKeys : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(AskGameOverKeys, AnswersOnlyToYAndN) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     ListenToSpeaker speaker;
     GameFixture game(kVga256);
     game.Keys(GetParam().keys);
@@ -226,7 +209,7 @@ struct NameCase {
 class ReadNameKeys : public testing::TestWithParam<NameCase> {};
 
 TEST_P(ReadNameKeys, ReturnsTheNameTyped) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     ListenToSpeaker speaker;
     GameFixture game(kVga256);
     soundOn = 0;
@@ -275,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The erase rectangle of Backspace covers the last character's cell and no more.
 TEST(ReadName, BackspaceErasesTheLastCharacterCell) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     game.Keys("\"MM\" wait 5 shot two.png BS wait 5 shot one.png ENTER");
     ReadName();
@@ -302,7 +285,7 @@ TEST(ReadName, BackspaceErasesTheLastCharacterCell) {
 // Sixteen characters fit in the box; the text of a longer name runs over its right frame,
 // where closing the box does not restore the screen.
 TEST(ReadName, ALongNameRunsBeyondTheBox) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     const auto before = Screen();
     game.Keys("\"MMMMMMMMMMMMMMM\" wait 5 \"MMMMM\" ENTER");

@@ -13,23 +13,6 @@
 
 namespace {
 
-// Headless, with a linger: a test that runs out of keys ends instead of waiting forever.
-class HeadlessOptions {
-  public:
-    HeadlessOptions() : saved_(CurrentOptions()) {
-        PlatformOptions options;
-        options.headless = true;
-        options.lingerMs = 60000;
-        SetCurrentOptions(options);
-    }
-    ~HeadlessOptions() { SetCurrentOptions(saved_); }
-    HeadlessOptions(const HeadlessOptions&) = delete;
-    HeadlessOptions& operator=(const HeadlessOptions&) = delete;
-
-  private:
-    PlatformOptions saved_;
-};
-
 std::string BytesLeft() {
     std::string left;
     while (KeyAvailable()) {
@@ -47,7 +30,7 @@ struct MenuCase {
 class TitleMenuKeys : public testing::TestWithParam<MenuCase> {};
 
 TEST_P(TitleMenuKeys, ReturnsForF2AfterTheKeysBefore) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(kVga256);
     game.Keys(GetParam().keys);
     TitleMenu();
@@ -81,7 +64,7 @@ class RemovePicturesLater : public Backend {
 class TitleRestore : public testing::TestWithParam<DisplayKind> {};
 
 TEST_P(TitleRestore, OptionsAndHelpPutThePictureBackFromMemory) {
-    HeadlessOptions headless;
+    HeadlessRun headless;
     GameFixture game(GetParam());
     InstallBackend(std::make_unique<RemovePicturesLater>());
     game.Keys("wait 5 shot title.png F3 wait 5 ESC F1 wait 5 SPACE F2");

@@ -251,3 +251,14 @@ uint8_t GameFixture::Pixel(int x, int y) const {
     const ScreenView view = VisibleScreen();
     return view.pixels[y * view.width + x];
 }
+
+HeadlessRun::HeadlessRun(uint32_t lingerMs) : saved_(CurrentOptions()) {
+    PlatformOptions options = saved_;
+    options.headless = true;
+    options.lingerMs = lingerMs;
+    SetCurrentOptions(options);
+}
+
+HeadlessRun::~HeadlessRun() {
+    SetCurrentOptions(saved_);
+}

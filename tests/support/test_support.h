@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/display_profile.h"
+#include "platform/options.h"
 
 // A fresh directory under /tmp, removed with everything in it when the test ends.
 class ScratchDir {
@@ -61,10 +62,26 @@ Png ReadPng(const std::string& path);
 // The lines of a sound log file.
 std::vector<std::string> ReadLines(const std::string& path);
 
+// Makes in-process game code run as a headless run does: once its key script is over, the
+// platform ends the run (ProgramHalt 125) after lingerMs of game clock, so a test that runs
+// out of keys fails instead of waiting for ever. The options are restored afterwards.
+class HeadlessRun {
+  public:
+    explicit HeadlessRun(uint32_t lingerMs = kDefaultLingerMs);
+    ~HeadlessRun();
+    HeadlessRun(const HeadlessRun&) = delete;
+    HeadlessRun& operator=(const HeadlessRun&) = delete;
+    static constexpr uint32_t kDefaultLingerMs = 60000;
+
+  private:
+    PlatformOptions saved_;
+};
+
 // Runs game code in this process on the headless platform: a scratch directory with the
 // fixture data files becomes the current directory, the display of the given kind is set up,
-// the images are loaded and the settings hold their start values. The destructor frees the
-// images and goes back to the directory the test started in.
+// the images are loaded and the settings hold their start values, and a script that runs out
+// ends the run as a headless one does. The destructor frees the images and goes back to the
+// directory the test started in.
 class GameFixture {
   public:
     explicit GameFixture(DisplayKind kind);
@@ -78,5 +95,6 @@ class GameFixture {
     ScratchDir dir;
 
   private:
+    HeadlessRun headless_;
     std::string previousDirectory_;
 };
