@@ -31,6 +31,9 @@ constexpr auto kStallLimit = 100ms;
 // During a long wait the game thread still looks at the window this often, so that a closed
 // window ends the run at once.
 constexpr auto kServiceInterval = 10ms;
+// A picture found unchanged is looked at again this soon: a change shows within a few
+// milliseconds, while a new picture goes to the window at most once a refresh.
+constexpr auto kUnchangedRecheck = 8ms;
 // The sleeps are woken this precisely (the kernel's default slack is 50 microseconds).
 constexpr unsigned long kTimerSlackNs = 1000;
 constexpr int kMaxScreenshotNumber = 999;
@@ -115,11 +118,13 @@ class SdlBackend final : public Backend {
             TakeScreenshot();
         }
         if (now >= nextFrame_) {
-            nextFrame_ = now + refresh_;
             const ScreenView view = VisibleScreen();
-            if (!shown_.Shows(view)) {
+            if (shown_.Shows(view)) {
+                nextFrame_ = now + kUnchangedRecheck;
+            } else {
                 shown_.CopyFrom(view);
                 window_->Show(shown_);
+                nextFrame_ = now + refresh_;
             }
         }
         if (input.closed) {
