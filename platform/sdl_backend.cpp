@@ -37,6 +37,11 @@ constexpr auto kUnchangedRecheck = 8ms;
 // The sleeps are woken this precisely (the kernel's default slack is 50 microseconds).
 constexpr unsigned long kTimerSlackNs = 1000;
 constexpr int kMaxScreenshotNumber = 999;
+// A run of 1 ms steps is the program polling for a key, or a brick falling: the wall clock is
+// brought level with it every few milliseconds rather than every one, which saves most of the
+// wake-ups while the program waits. Keys still arrive within a few milliseconds, and the sound
+// is placed by the game clock, not by when the game thread woke.
+constexpr uint32_t kStepBatchMs = 4;
 
 void SleepUntil(Clock::time_point wake) {
     const auto since =
@@ -73,11 +78,16 @@ class SdlBackend final : public Backend {
     }
 
     void WaitForGameClock(uint32_t ms) override {
+        const bool oneMsStep = ms == previousMs_ + 1;
+        previousMs_ = ms;
         Clock::time_point target = mark_ + std::chrono::milliseconds(ms);
         Clock::time_point now = Clock::now();
         if (now - target > kStallLimit) {
             mark_ += now - target;
             target = now;
+        } else if (oneMsStep) {
+            const uint32_t batchEnd = (ms + kStepBatchMs - 1) / kStepBatchMs * kStepBatchMs;
+            target = mark_ + std::chrono::milliseconds(batchEnd);
         }
         while (true) {
             Service(now);
@@ -112,7 +122,7 @@ class SdlBackend final : public Backend {
         }
         WindowInput input = window_->TakeInput();
         for (const Keystroke& key : input.keys) {
-            PushKeystroke(key);
+            QueueWindowKeystroke(key);
         }
         for (; input.screenshots > 0; --input.screenshots) {
             TakeScreenshot();
@@ -145,6 +155,7 @@ class SdlBackend final : public Backend {
     Clock::time_point nextFrame_;
     ScreenFrame shown_;
     bool closed_ = false;
+    uint32_t previousMs_ = 0;
 };
 
 }  // namespace
