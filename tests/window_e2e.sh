@@ -1,11 +1,10 @@
 #!/bin/bash
 # The real window end to end: a virtual X server with a German keyboard, keys typed with
 # xdotool, and the high-score file, screenshot and sound checked afterwards.
-# usage: window_e2e.sh PALVEK DATA_DIR FIXTURE_TOOL
+# usage: window_e2e.sh PALVEK DATA_DIR
 set -u
 palvek=$(realpath "$1")
 data=$(realpath -m "$2")
-fixture_tool=$(realpath "$3")
 
 scratch=$(mktemp -d /tmp/palvek-window-XXXXXX)
 xvfb_pid=
@@ -30,11 +29,8 @@ exec 3>&-
 export DISPLAY=:$display
 setxkbmap de || fail "setxkbmap de failed"
 
-if [ -e "$data/PALVEK.VGA" ]; then
-    cp "$data"/* "$scratch/"
-else
-    "$fixture_tool" "$scratch" || fail "no fixture data"
-fi
+[ -e "$data/PALVEK.VGA" ] || fail "no data files in $data"
+cp "$data"/* "$scratch/"
 
 cd "$scratch"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/audio.raw" \

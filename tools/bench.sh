@@ -5,8 +5,7 @@
 #     tools/bench.sh BUILD_DIR
 #
 # BUILD_DIR is configured as a Release build when it is new, and brought up to date. The game
-# uses the painted data files of BUILD_DIR/data, or the tests' small fixture files
-# where the artwork has not been built. PALVEK_BENCH_RUNS sets the runs per set-up (default 5;
+# uses the painted data files of BUILD_DIR/data. PALVEK_BENCH_RUNS sets the runs per set-up (default 5;
 # the best and the median are reported). Extra arguments go to the benchmark program.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,10 +15,7 @@ shift
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-targets=(palvek palvek_bench palvek_fixture_data)
-if [[ "$(cmake --build "$build" --target help)" == *palvek_data* ]]; then
-    targets+=(palvek_data)
-fi
+targets=(palvek palvek_bench palvek_data)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")"
 if [ "$build_type" != Release ]; then
@@ -37,13 +33,7 @@ readonly speed_up_hz=3000
 work="$(mktemp -d /tmp/palvek-bench-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-if [ -f "$build/data/PALVEK.VGA" ]; then
-    cp "$build/data/"* "$work/"
-    data="the painted artwork"
-else
-    "$build/palvek_fixture_data" "$work"
-    data="the test fixture files (no painted artwork in $build/data)"
-fi
+cp "$build/data/"* "$work/"
 
 # The title menu's F2, the bricks, a name for the top ten, any key, and Y to leave.
 write_script() {
@@ -89,7 +79,7 @@ play_once() {
     echo "$(((end - start) / 1000)) $(tail -n 1 "$work/sound.log" | cut -d' ' -f1)"
 }
 
-echo "== a $bricks-brick game, headless, seed $seed, $runs runs a set-up, on $data"
+echo "== a $bricks-brick game, headless, seed $seed, $runs runs a set-up"
 printf '%-5s %12s %12s %14s %12s\n' set-up "best wall" "median wall" "game clock" "faster by"
 for letter in V C E; do
     walls=()

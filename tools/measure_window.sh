@@ -15,7 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cmake --build "$build" --target palvek palvek_window_fixtures >/dev/null
+cmake --build "$build" --target palvek palvek_data >/dev/null
 g++ -std=c++20 -O2 -Wall -Wextra -I"$root" $(sdl2-config --cflags) \
     "$root/bench/window_timing.cpp" -o "$work/window_timing" \
     -Wl,--start-group "$build/libpalvek_sdl.a" "$build/libpalvek_platform.a" -Wl,--end-group \
@@ -30,11 +30,7 @@ export DISPLAY=:$display SDL_AUDIODRIVER=dummy
 
 "$work/window_timing"
 
-if [ -e "$build/data/PALVEK.VGA" ]; then
-    cp "$build"/data/* "$work/"
-else
-    "$build/tests/palvek_window_fixtures" "$work"
-fi
+cp "$build"/data/* "$work/"
 cd "$work"
 "$build/palvek" V >/dev/null 2>&1 &
 game_pid=$!
