@@ -32,31 +32,12 @@ constexpr int32_t kFallHzStep = 5;
 constexpr int32_t kRisenHz = 1000;
 constexpr uint32_t kRumbleMs = 90;
 
-// Records every tone the speaker really sounds.
-class ToneRecorder final : public Backend {
-  public:
-    explicit ToneRecorder(std::vector<int32_t>& tones) : tones_(tones) {}
-    void WaitForGameClock(uint32_t) override {}
-    void Poll() override {}
-    void Speaker(uint32_t, int32_t hz) override {
-        if (hz > 0) {
-            tones_.push_back(hz);
-        }
-    }
-    int16_t DetectedAdapter() override { return 9; }
-    void Shutdown() override {}
-
-  private:
-    std::vector<int32_t>& tones_;
-};
-
 class Drop : public ::testing::Test {
   protected:
     Drop() : game(kVga256) {
         StartGame();
-        InstallBackend(std::make_unique<ToneRecorder>(tones));
+        speaker.calls.clear();
     }
-    ~Drop() override { InstallBackend(MakeHeadlessBackend()); }
 
     // Fills the column, shows it, and sets the values a game would have reached with it.
     void BuildColumn(const std::vector<Cell>& cells) {
@@ -82,7 +63,7 @@ class Drop : public ::testing::Test {
     uint8_t CellColour(int16_t row) const { return game.Pixel(CellX(kColumn) + 2, CellY(row) + 2); }
 
     GameFixture game;
-    std::vector<int32_t> tones;
+    SpeakerListener speaker;
     uint32_t startMs = 0;
 };
 
@@ -109,6 +90,7 @@ TEST_F(Drop, IntoAnEmptyColumnFallsToTheBottomWithAFallingTone) {
     for (int32_t hz = kFirstFallHz; hz >= kLastFallHz; hz -= kFallHzStep) {
         fall.push_back(hz);
     }
+    const std::vector<int32_t> tones = speaker.Tones();
     ASSERT_GT(tones.size(), fall.size() + 1);
     EXPECT_EQ(std::vector<int32_t>(tones.begin() + 1, tones.begin() + 1 + fall.size()), fall);
     EXPECT_LE(tones.back(), kHighestRumbleHz);
@@ -121,7 +103,7 @@ TEST_F(Drop, OntoABrickInRowTwoLandsInRowOneWithoutPixelSteps) {
     EXPECT_EQ(topRow, kTopWellRow);
     EXPECT_EQ(CellColour(kTopWellRow), FixtureBrickColour(kVga256, 4));
     EXPECT_EQ(CellColour(0), kEmptyColour);
-    for (int32_t hz : tones) {
+    for (int32_t hz : speaker.Tones()) {
         EXPECT_LE(hz, kHighestRumbleHz);
     }
     EXPECT_EQ(rowValues[kTopWellRow], 14 * 4);
@@ -220,13 +202,13 @@ TEST_P(Bounce, OnlyOrdinaryBricksStoppingOnATroublemakerWhileTheSwitchIsOn) {
         EXPECT_EQ(topRow, topBefore);
         EXPECT_EQ(CellColour(c.stopRow), kEmptyColour);
         EXPECT_EQ(CellColour(0), kEmptyColour);
-        ASSERT_FALSE(tones.empty());
-        EXPECT_EQ(tones.back(), kRisenHz) << "no landing sound after the rise";
+        ASSERT_FALSE(speaker.Tones().empty());
+        EXPECT_EQ(speaker.Tones().back(), kRisenHz) << "no landing sound after the rise";
     } else {
         EXPECT_EQ(board.at(c.stopRow, kColumn), c.code);
         EXPECT_EQ(CellColour(c.stopRow), FixtureBrickColour(kVga256, c.code));
         EXPECT_GT(score, scoreBefore);
-        EXPECT_LE(tones.back(), kHighestRumbleHz);
+        EXPECT_LE(speaker.Tones().back(), kHighestRumbleHz);
     }
     EXPECT_FALSE(gameOverFlag);
 }

@@ -17,14 +17,6 @@
 
 namespace {
 
-std::string BytesLeft() {
-    std::string left;
-    while (KeyAvailable()) {
-        left += static_cast<char>(ReadKeyByte());
-    }
-    return left;
-}
-
 // n times the key, in groups the keyboard buffer can hold.
 std::string Repeat(const std::string& key, int n) {
     std::string keys;

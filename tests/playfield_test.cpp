@@ -380,35 +380,24 @@ TEST(PlayfieldNumbers, FieldColoursAreLeftAsEachOperationPromises) {
     }
 }
 
-// Records the speaker as the game drives it.
-class SpeakerRecorder : public Backend {
-  public:
-    explicit SpeakerRecorder(std::vector<std::pair<uint32_t, int32_t>>& calls) : calls_(calls) {}
-    void WaitForGameClock(uint32_t) override {}
-    void Poll() override {}
-    void Speaker(uint32_t ms, int32_t hz) override { calls_.push_back({ms, hz}); }
-    int16_t DetectedAdapter() override { return kVgaDriver; }
-    void Shutdown() override {}
-
-  private:
-    std::vector<std::pair<uint32_t, int32_t>>& calls_;
-};
-
 TEST(PlayfieldStack, DrawStackPutsAllThreeSlotsWithItsTones) {
     for (uint8_t sound : {uint8_t{1}, uint8_t{0}}) {
         GameFixture game(kEga);
         DrawPlayfield();
-        std::vector<std::pair<uint32_t, int32_t>> calls;
-        InstallBackend(std::make_unique<SpeakerRecorder>(calls));
-        soundOn = sound;
-        brickStack.slots[1] = 8;
-        brickStack.slots[2] = kEmptySlot;
-        brickStack.slots[3] = 2;
-        const uint32_t start = GameClockMs();
-        DrawStack();
-        InstallBackend(MakeHeadlessBackend());
+        std::vector<SpeakerCall> calls;
+        uint32_t start = 0;
+        {
+            SpeakerListener speaker;
+            soundOn = sound;
+            brickStack.slots[1] = 8;
+            brickStack.slots[2] = kEmptySlot;
+            brickStack.slots[3] = 2;
+            start = GameClockMs();
+            DrawStack();
+            calls = speaker.calls;
+        }
         EXPECT_EQ(GameClockMs() - start, 9u);
-        std::vector<std::pair<uint32_t, int32_t>> expected;
+        std::vector<SpeakerCall> expected;
         if (sound) {
             expected = {{start, 1000}, {start + 3, 2000}, {start + 6, 3000}};
         }

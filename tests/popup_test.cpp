@@ -16,35 +16,6 @@
 
 namespace {
 
-struct Tone {
-    uint32_t ms;
-    int32_t hz;
-    bool operator==(const Tone&) const = default;
-};
-
-// A headless backend that remembers what the speaker was told.
-class SpeakerLog : public Backend {
-  public:
-    explicit SpeakerLog(std::vector<Tone>& tones) : tones_(tones) {}
-    void WaitForGameClock(uint32_t) override {}
-    void Poll() override {}
-    void Speaker(uint32_t ms, int32_t hz) override { tones_.push_back({ms, hz}); }
-    int16_t DetectedAdapter() override { return 9; }
-    void Shutdown() override {}
-
-  private:
-    std::vector<Tone>& tones_;
-};
-
-class ListenToSpeaker {
-  public:
-    ListenToSpeaker() { InstallBackend(std::make_unique<SpeakerLog>(tones)); }
-    ~ListenToSpeaker() { InstallBackend(MakeHeadlessBackend()); }
-    ListenToSpeaker(const ListenToSpeaker&) = delete;
-    ListenToSpeaker& operator=(const ListenToSpeaker&) = delete;
-    std::vector<Tone> tones;
-};
-
 std::vector<uint8_t> Screen() {
     const ScreenView view = VisibleScreen();
     return {view.pixels, view.pixels + view.width * view.height};
@@ -176,7 +147,7 @@ class AskGameOverKeys : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(AskGameOverKeys, AnswersOnlyToYAndN) {
     HeadlessRun headless;
-    ListenToSpeaker speaker;
+    SpeakerListener speaker;
     GameFixture game(kVga256);
     game.Keys(GetParam().keys);
     EXPECT_EQ(AskGameOver(), GetParam().leave);
@@ -186,7 +157,7 @@ TEST_P(AskGameOverKeys, AnswersOnlyToYAndN) {
         ++left;
     }
     EXPECT_EQ(left, GetParam().bytesLeft);
-    EXPECT_TRUE(speaker.tones.empty());
+    EXPECT_TRUE(speaker.calls.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,21 +181,21 @@ class ReadNameKeys : public testing::TestWithParam<NameCase> {};
 
 TEST_P(ReadNameKeys, ReturnsTheNameTyped) {
     HeadlessRun headless;
-    ListenToSpeaker speaker;
+    SpeakerListener speaker;
     GameFixture game(kVga256);
     soundOn = 0;
     game.Keys(GetParam().keys);
     EXPECT_EQ(ReadName(), GetParam().name);
     EXPECT_FALSE(KeyAvailable()) << "nothing is read beyond Enter";
-    std::vector<Tone> expected;
-    for (const Tone& tone : speaker.tones) {
+    std::vector<SpeakerCall> expected;
+    for (const SpeakerCall& tone : speaker.calls) {
         if (tone.hz == 100) {
             expected.push_back(tone);
             expected.push_back({tone.ms + 10, 0});
         }
     }
     EXPECT_EQ(static_cast<int>(expected.size()) / 2, GetParam().beeps);
-    EXPECT_EQ(speaker.tones, expected) << "each beep is 100 Hz for 10 ms, then off";
+    EXPECT_EQ(speaker.calls, expected) << "each beep is 100 Hz for 10 ms, then off";
 }
 
 std::string LongName(int length) {

@@ -70,30 +70,6 @@ std::vector<Cell> Join(std::vector<Cell> a, const std::vector<Cell>& b) {
     return a;
 }
 
-// Records every tone the speaker really sounds (frequencies above 18 Hz).
-class ToneRecorder final : public Backend {
-  public:
-    explicit ToneRecorder(std::vector<int32_t>& tones) : tones_(tones) {}
-    void WaitForGameClock(uint32_t) override {}
-    void Poll() override {}
-    void Speaker(uint32_t, int32_t hz) override {
-        if (hz > 0) {
-            tones_.push_back(hz);
-        }
-    }
-    int16_t DetectedAdapter() override { return 9; }
-    void Shutdown() override {}
-
-  private:
-    std::vector<int32_t>& tones_;
-};
-
-struct SpeakerListener {
-    SpeakerListener() { InstallBackend(std::make_unique<ToneRecorder>(tones)); }
-    ~SpeakerListener() { InstallBackend(MakeHeadlessBackend()); }
-    std::vector<int32_t> tones;
-};
-
 class Scoring : public ::testing::Test {
   protected:
     Scoring() : game(kVga256) { StartGame(); }
@@ -317,7 +293,7 @@ TEST_F(Scoring, CollapseTonesAtOrBelowEighteenHertzAreNotSounded) {
     for (int32_t column = 2; column < kColumns; ++column) {
         expected.push_back(column * kBottomRow);
     }
-    EXPECT_EQ(speaker.tones, expected);
+    EXPECT_EQ(speaker.Tones(), expected);
 }
 
 TEST_F(Scoring, CollapseTonesCarryThePayout) {
@@ -326,9 +302,9 @@ TEST_F(Scoring, CollapseTonesCarryThePayout) {
     ASSERT_TRUE(TestFullRow(kBottomRow));
     SpeakerListener speaker;
     CollapseFullRow();
-    ASSERT_EQ(speaker.tones.size(), static_cast<size_t>(kColumns));
-    EXPECT_EQ(speaker.tones.front(), 225);
-    EXPECT_EQ(speaker.tones.back(), 15 * kBottomRow + 225);
+    ASSERT_EQ(speaker.Tones().size(), static_cast<size_t>(kColumns));
+    EXPECT_EQ(speaker.Tones().front(), 225);
+    EXPECT_EQ(speaker.Tones().back(), 15 * kBottomRow + 225);
 }
 
 TEST_F(Scoring, ACollapseIsSilentWithTheSoundOff) {
@@ -338,7 +314,7 @@ TEST_F(Scoring, ACollapseIsSilentWithTheSoundOff) {
     soundOn = 0;
     SpeakerListener speaker;
     CollapseFullRow();
-    EXPECT_TRUE(speaker.tones.empty());
+    EXPECT_TRUE(speaker.Tones().empty());
 }
 
 }  // namespace

@@ -13,14 +13,6 @@
 
 namespace {
 
-std::string BytesLeft() {
-    std::string left;
-    while (KeyAvailable()) {
-        left += static_cast<char>(ReadKeyByte());
-    }
-    return left;
-}
-
 // TitleMenu returns only for F2 or "<"; the byte after the closing key shows that every key
 // before it was consumed exactly as the menu and its screens should.
 struct MenuCase {

@@ -12,6 +12,7 @@
 #include "files/images.h"
 #include "files/settings.h"
 #include "game/state.h"
+#include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -261,4 +262,47 @@ HeadlessRun::HeadlessRun(uint32_t lingerMs) : saved_(CurrentOptions()) {
 
 HeadlessRun::~HeadlessRun() {
     SetCurrentOptions(saved_);
+}
+
+namespace {
+
+class ListeningBackend final : public Backend {
+  public:
+    explicit ListeningBackend(std::vector<SpeakerCall>& calls) : calls_(calls) {}
+    void WaitForGameClock(uint32_t) override {}
+    void Poll() override {}
+    void Speaker(uint32_t ms, int32_t hz) override { calls_.push_back({ms, hz}); }
+    int16_t DetectedAdapter() override { return kVgaDriver; }
+    void Shutdown() override {}
+
+  private:
+    std::vector<SpeakerCall>& calls_;
+};
+
+}  // namespace
+
+SpeakerListener::SpeakerListener() {
+    InstallBackend(std::make_unique<ListeningBackend>(calls));
+}
+
+SpeakerListener::~SpeakerListener() {
+    InstallBackend(MakeHeadlessBackend());
+}
+
+std::vector<int32_t> SpeakerListener::Tones() const {
+    std::vector<int32_t> tones;
+    for (const SpeakerCall& call : calls) {
+        if (call.hz > 0) {
+            tones.push_back(call.hz);
+        }
+    }
+    return tones;
+}
+
+std::string BytesLeft() {
+    std::string left;
+    while (KeyAvailable()) {
+        left += static_cast<char>(ReadKeyByte());
+    }
+    return left;
 }

@@ -98,3 +98,25 @@ class GameFixture {
     HeadlessRun headless_;
     std::string previousDirectory_;
 };
+
+// One speaker call as a backend hears it: hz > 0 starts a tone, 0 is silence.
+struct SpeakerCall {
+    uint32_t ms;
+    int32_t hz;
+    bool operator==(const SpeakerCall&) const = default;
+};
+
+// While it lives, the speaker is heard by a headless backend that keeps every call.
+class SpeakerListener {
+  public:
+    SpeakerListener();
+    ~SpeakerListener();
+    SpeakerListener(const SpeakerListener&) = delete;
+    SpeakerListener& operator=(const SpeakerListener&) = delete;
+    // The frequencies that sounded, in order.
+    std::vector<int32_t> Tones() const;
+    std::vector<SpeakerCall> calls;
+};
+
+// Reads every byte left in the keyboard buffer.
+std::string BytesLeft();
