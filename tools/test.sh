@@ -8,18 +8,18 @@ source "$top/tools/packages.sh"
 install_missing_packages "${PALVEK_BUILD_PACKAGES[@]}" "${PALVEK_TEST_PACKAGES[@]}"
 jobs="$(nproc)"
 
-echo "== build and test"
-cmake -S "$top" -B "$top/build-ci" -DPALVEK_WERROR=ON >/dev/null
-cmake --build "$top/build-ci" -j"$jobs"
-ctest --test-dir "$top/build-ci" --output-on-failure -j"$jobs"
+cd "$top"
+echo "== build with warnings as errors, and test"
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j"$jobs"
+ctest --preset ci -j"$jobs"
 
+# The window test is left out here: SDL's X11 and audio libraries keep allocations of their
+# own that LeakSanitizer reports; the window itself is tested in the run above.
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S "$top" -B "$top/build-asan" -DPALVEK_SANITIZE=ON -DPALVEK_WERROR=ON -DPALVEK_BENCH=OFF >/dev/null
-cmake --build "$top/build-asan" -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs" -E window_e2e
 
-if [ -x "$top/tools/run_fuzzers.sh" ]; then
-    echo "== fuzz targets, 30 s each"
-    "$top/tools/run_fuzzers.sh" 30
-fi
+echo "== fuzz targets, 30 s each"
+tools/run_fuzzers.sh 30
