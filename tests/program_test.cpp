@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,9 +107,28 @@ TEST(Program, AWholeGameEndsWithZero) {
 
 // The game-clock time at which the linger message says the run ended.
 long EndOfRunMs(const std::string& err) {
-    std::smatch m;
-    const std::regex still("running at ([0-9]+) ms");
-    return std::regex_search(err, m, still) ? std::stol(m[1]) : -1;
+    const std::string still = "running at ";
+    const size_t at = err.find(still);
+    return at == std::string::npos ? -1 : std::stol(err.substr(at + still.size()));
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A sound-log line: the clock, one blank, then a frequency or "off".
+bool ParseSoundLogLine(const std::string& line, long& ms, std::string& what) {
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos) {
+        return false;
+    }
+    const std::string clock = line.substr(0, blank);
+    what = line.substr(blank + 1);
+    if (!AllDigits(clock) || !(AllDigits(what) || what == "off")) {
+        return false;
+    }
+    ms = std::stol(clock);
+    return true;
 }
 
 struct LingerCase {
@@ -313,17 +331,16 @@ TEST(SoundLog, EveryLineIsTheClockAndTheFrequencyOrOff) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = ReadLines(dir.File("s.log"));
     ASSERT_FALSE(lines.empty());
-    const std::regex line("([0-9]+) ([0-9]+|off)");
     long previous = 0;
     bool clickSeen = false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(lines[i], m, line)) << lines[i];
-        const long ms = std::stol(m[1]);
+        long ms = 0;
+        std::string what;
+        ASSERT_TRUE(ParseSoundLogLine(lines[i], ms, what)) << lines[i];
         EXPECT_GE(ms, previous) << lines[i];
         previous = ms;
         // The click of a sweep step: 100 Hz, and off 5 ms later.
-        if (m[2] == "100" && i + 1 < lines.size() &&
+        if (what == "100" && i + 1 < lines.size() &&
             lines[i + 1] == std::to_string(ms + 5) + " off") {
             clickSeen = true;
         }

@@ -1,7 +1,6 @@
 // Recording a headless game and playing the record back: the same game, key for key.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,13 +61,31 @@ TEST(Record, ReplayWithAnotherSeedPlaysAnotherGame) {
     EXPECT_FALSE(other.soundLog == original.soundLog);
 }
 
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A record line: "at MS chr:N" or "at MS ext:N".
+bool ParseRecordLine(const std::string& line, long& ms) {
+    const size_t blank = line.find(' ', 3);
+    if (!line.starts_with("at ") || blank == std::string::npos) {
+        return false;
+    }
+    const std::string clock = line.substr(3, blank - 3);
+    const std::string key = line.substr(blank + 1);
+    if (!AllDigits(clock) || !(key.starts_with("chr:") || key.starts_with("ext:")) ||
+        !AllDigits(key.substr(4))) {
+        return false;
+    }
+    ms = std::stol(clock);
+    return true;
+}
+
 TEST(Record, HoldsTheSeedThenEveryKeyWithItsTime) {
     const PlayedGame run = Play(kWholeGame, {"--seed", "5"});
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
     std::vector<std::string> lines;
     const std::string text = Text(run.record);
-    const std::regex key("at ([0-9]+) (chr|ext):[0-9]+");
-    std::smatch m;
     long previous = 0;
     int keys = 0;
     bool seedFirst = false;
@@ -82,9 +99,10 @@ TEST(Record, HoldsTheSeedThenEveryKeyWithItsTime) {
             seedFirst = true;
             continue;
         }
-        ASSERT_TRUE(std::regex_match(line, m, key)) << line;
-        EXPECT_GE(std::stol(m[1]), previous);
-        previous = std::stol(m[1]);
+        long ms = 0;
+        ASSERT_TRUE(ParseRecordLine(line, ms)) << line;
+        EXPECT_GE(ms, previous);
+        previous = ms;
         ++keys;
     }
     EXPECT_TRUE(seedFirst) << text;
