@@ -31,7 +31,9 @@ bool PushKeystroke(Keystroke key) {
     return true;
 }
 
-void QueueWindowKeystroke(Keystroke key) { gWindowKeys.push_back(key); }
+void QueueWindowKeystroke(Keystroke key) {
+    gWindowKeys.push_back(key);
+}
 
 void DeliverWindowKeystrokes() {
     for (Keystroke key : gWindowKeys) {
