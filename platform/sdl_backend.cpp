@@ -41,7 +41,7 @@ constexpr int kMaxScreenshotNumber = 999;
 // brought level with it every few milliseconds rather than every one, which saves most of the
 // wake-ups while the program waits. Keys still arrive within a few milliseconds, and the sound
 // is placed by the game clock, not by when the game thread woke.
-constexpr uint32_t kStepBatchMs = 4;
+constexpr uint32_t kStepBatchMs = 8;
 
 void SleepUntil(Clock::time_point wake) {
     const auto since =
@@ -89,13 +89,24 @@ class SdlBackend final : public Backend {
             const uint32_t batchEnd = (ms + kStepBatchMs - 1) / kStepBatchMs * kStepBatchMs;
             target = mark_ + std::chrono::milliseconds(batchEnd);
         }
+        // The picture cannot change while the game thread sleeps here: once it has been looked
+        // at, the sleep need not end for the next refresh.
+        bool pictureLookedAt = false;
         while (true) {
-            Service(now);
+            pictureLookedAt = Service(now) || pictureLookedAt;
             now = Clock::now();
             if (now >= target || closed_) {
                 break;
             }
-            SleepUntil(std::min({target, now + kServiceInterval, nextFrame_}));
+            if (!pictureLookedAt && nextFrame_ < target) {
+                // Nothing new to show: no need to wake for the next refresh.
+                pictureLookedAt = shown_.Shows(VisibleScreen());
+            }
+            Clock::time_point wake = std::min(target, now + kServiceInterval);
+            if (!pictureLookedAt) {
+                wake = std::min(wake, nextFrame_);
+            }
+            SleepUntil(wake);
             now = Clock::now();
         }
         SdlStats().lastWaitLateMs = Milliseconds(now - target);
@@ -115,10 +126,10 @@ class SdlBackend final : public Backend {
 
   private:
     // Takes the window's input, hands over a changed picture at most once a refresh, and ends
-    // the run once the window has been closed.
-    void Service(Clock::time_point now) {
+    // the run once the window has been closed. True when it looked at the picture.
+    bool Service(Clock::time_point now) {
         if (closed_ || !window_) {
-            return;
+            return false;
         }
         WindowInput input = window_->TakeInput();
         for (const Keystroke& key : input.keys) {
@@ -127,7 +138,8 @@ class SdlBackend final : public Backend {
         for (; input.screenshots > 0; --input.screenshots) {
             TakeScreenshot();
         }
-        if (now >= nextFrame_) {
+        const bool lookAtPicture = now >= nextFrame_;
+        if (lookAtPicture) {
             const ScreenView view = VisibleScreen();
             if (shown_.Shows(view)) {
                 nextFrame_ = now + kUnchangedRecheck;
@@ -141,6 +153,7 @@ class SdlBackend final : public Backend {
             closed_ = true;
             throw WindowClosed{};
         }
+        return lookAtPicture;
     }
 
     void TakeScreenshot() {
