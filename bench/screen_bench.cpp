@@ -5,6 +5,7 @@
 #include "display/display_profile.h"
 #include "display/playfield.h"
 #include "game/state.h"
+#include "platform/screen_pixels.h"
 #include "platform/video.h"
 #include "support/test_support.h"
 #include "window_pixels.h"
@@ -14,13 +15,15 @@ namespace {
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 960;
 
-void Convert(benchmark::State& state, DisplayKind kind, bool toWindowSize) {
+// Blown up on the processor to cover the window, as an upper bound: the window itself leaves
+// the scaling to the renderer.
+void BM_ScreenToWindow(benchmark::State& state, DisplayKind kind) {
     GameFixture game(kind);
     DrawPlayfield();
     StartGame();
     const ScreenView view = VisibleScreen();
-    const int scaleX = toWindowSize ? CoveringScale(kWindowWidth, view.width) : 1;
-    const int scaleY = toWindowSize ? CoveringScale(kWindowHeight, view.height) : 1;
+    const int scaleX = CoveringScale(kWindowWidth, view.width);
+    const int scaleY = CoveringScale(kWindowHeight, view.height);
     WindowPixels out;
     for (auto _ : state) {
         ConvertToWindow(VisibleScreen(), scaleX, scaleY, out);
@@ -33,16 +36,24 @@ void Convert(benchmark::State& state, DisplayKind kind, bool toWindowSize) {
                             static_cast<int64_t>(sizeof(uint32_t)));
 }
 
+// The window's own conversion, as it uploads every new picture.
 void BM_ScreenPalette(benchmark::State& state, DisplayKind kind) {
-    Convert(state, kind, false);
+    GameFixture game(kind);
+    DrawPlayfield();
+    StartGame();
+    const ScreenView view = VisibleScreen();
+    std::vector<uint32_t> argb(static_cast<size_t>(view.width) * view.height);
+    for (auto _ : state) {
+        ScreenToArgb(VisibleScreen(), argb.data());
+        benchmark::DoNotOptimize(argb.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::to_string(view.width) + "x" + std::to_string(view.height));
 }
 BENCHMARK_CAPTURE(BM_ScreenPalette, vga, kVga256);
 BENCHMARK_CAPTURE(BM_ScreenPalette, cga, kCga);
 BENCHMARK_CAPTURE(BM_ScreenPalette, ega, kEga);
 
-void BM_ScreenToWindow(benchmark::State& state, DisplayKind kind) {
-    Convert(state, kind, true);
-}
 BENCHMARK_CAPTURE(BM_ScreenToWindow, vga, kVga256);
 BENCHMARK_CAPTURE(BM_ScreenToWindow, cga, kCga);
 BENCHMARK_CAPTURE(BM_ScreenToWindow, ega, kEga);

@@ -10,6 +10,7 @@ struct WindowPixels {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> argb;
+    std::vector<uint32_t> screen;  // the screen's own size, before the pixels are repeated
 };
 
 // Each screen pixel becomes a block of scaleX by scaleY window pixels.

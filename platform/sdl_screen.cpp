@@ -1,5 +1,7 @@
 #include "platform/sdl_screen.h"
 
+#include "platform/screen_pixels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +13,6 @@ constexpr int kMonitorAspectHeight = 240;  // 4:3: each 320x200 pixel 1.2 times 
 // Room left on the desktop for the window's title bar and frame.
 constexpr int kDecorationAllowance = 64;
 constexpr int kDefaultRefreshHz = 60;
-constexpr uint32_t kOpaque = 0xFF000000;
 
 int DefaultScale(int pictureHeight) {
     SDL_Rect usable;
@@ -97,13 +98,10 @@ void SdlScreen::Upload(const ScreenView& view) {
     if (view.pixels == nullptr) {
         return;
     }
-    const size_t count = static_cast<size_t>(view.width) * view.height;
     if (!PrepareTextures(view.width, view.height)) {
         return;
     }
-    for (size_t i = 0; i < count; ++i) {
-        argb_[i] = kOpaque | view.rgb[view.pixels[i]];
-    }
+    ScreenToArgb(view, argb_.data());
     SDL_UpdateTexture(source_, nullptr, argb_.data(),
                       view.width * static_cast<int>(sizeof(uint32_t)));
 }

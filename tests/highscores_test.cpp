@@ -75,7 +75,7 @@ std::vector<uint8_t> EmptyTableFile() {
 // A table whose rank r holds the name "R<r>" and the given score.
 void SetTable(const std::vector<int32_t>& scores) {
     for (int rank = 1; rank <= kRanks; ++rank) {
-        highScoreTable[rank] = {"R" + std::to_string(rank), scores[rank - 1]};
+        highScoreTable[rank] = {std::string(1, 'R').append(std::to_string(rank)), scores[rank - 1]};
     }
 }
 
