@@ -7,7 +7,8 @@
 namespace {
 
 constexpr int kSampleRate = 48000;
-constexpr int kBufferSamples = 512;
+// About 21 ms a callback: well inside the latency below, and half the wake-ups of a shorter one.
+constexpr int kBufferSamples = 1024;
 // How far behind the game clock the speaker sounds: enough for the device buffer and the
 // jitter of the callback, so that every event lands at its own sample.
 constexpr double kLatencySeconds = 0.030;

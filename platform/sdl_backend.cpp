@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 constexpr auto kStallLimit = 100ms;
 // During a long wait the game thread still looks at the window this often, so that a closed
 // window ends the run at once.
-constexpr auto kServiceInterval = 10ms;
+constexpr auto kServiceInterval = 16ms;
 // A picture found unchanged is looked at again this soon: a change shows within a few
 // milliseconds, while a new picture goes to the window at most once a refresh.
 constexpr auto kUnchangedRecheck = 8ms;
@@ -38,10 +38,11 @@ constexpr auto kUnchangedRecheck = 8ms;
 constexpr unsigned long kTimerSlackNs = 1000;
 constexpr int kMaxScreenshotNumber = 999;
 // A run of 1 ms steps is the program polling for a key, or a brick falling: the wall clock is
-// brought level with it every few milliseconds rather than every one, which saves most of the
-// wake-ups while the program waits. Keys still arrive within a few milliseconds, and the sound
-// is placed by the game clock, not by when the game thread woke.
-constexpr uint32_t kStepBatchMs = 8;
+// brought level with it once a display refresh rather than every millisecond, which keeps a
+// waiting program under 1 % of a core. A key still reaches the game within one refresh, the
+// picture could not show more often anyway, and the sound is placed by the game clock, not by
+// when the game thread woke.
+constexpr uint32_t kStepBatchMs = 16;
 
 void SleepUntil(Clock::time_point wake) {
     const auto since =

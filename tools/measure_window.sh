@@ -36,11 +36,13 @@ cd "$work"
 game_pid=$!
 sleep 2
 ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
+# Half a minute, so that the clock ticks of the process count finely enough.
+readonly idle_seconds=30
 start=$(ticks)
-sleep 10
+sleep "$idle_seconds"
 used=$(($(ticks) - start))
-echo "title waiting for a key: $used ticks of $(getconf CLK_TCK) a second over 10 s" \
-    "= $(awk "BEGIN {printf \"%.2f\", $used / $(getconf CLK_TCK) * 10}")% of a core"
+echo "title waiting for a key: $used ticks of $(getconf CLK_TCK) a second over $idle_seconds s" \
+    "= $(awk "BEGIN {printf \"%.2f\", $used * 100 / $(getconf CLK_TCK) / $idle_seconds}")% of a core"
 xdotool key F4
 wait "$game_pid" || true
 game_pid=
