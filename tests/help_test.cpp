@@ -60,7 +60,6 @@ class HelpPage : public testing::TestWithParam<DisplayKind> {};
 // over its whole box: the right text at the right place, and nothing else in its way.
 TEST_P(HelpPage, ShowsItsTextsAtTheirPlaces) {
     const DisplayKind kind = GetParam();
-    HeadlessRun headless;
     GameFixture game(kind);
     const Png help = ShowHelp(game);
     ASSERT_GT(help.width, 0);
@@ -85,7 +84,6 @@ TEST_P(HelpPage, ShowsItsTextsAtTheirPlaces) {
 
 TEST_P(HelpPage, ShowsTheBrickImagesBesideTheText) {
     const DisplayKind kind = GetParam();
-    HeadlessRun headless;
     GameFixture game(kind);
     const Png help = ShowHelp(game);
     ASSERT_GT(help.width, 0);
@@ -106,7 +104,6 @@ TEST_P(HelpPage, ShowsTheBrickImagesBesideTheText) {
 
 TEST_P(HelpPage, ClosingPutsTheTitlePictureBack) {
     const DisplayKind kind = GetParam();
-    HeadlessRun headless;
     GameFixture game(kind);
     ShowTitlePicture();
     auto title = Screen();
@@ -126,7 +123,6 @@ INSTANTIATE_TEST_SUITE_P(Displays, HelpPage, testing::Values(kVga256, kCga, kEga
 class HelpKey : public testing::TestWithParam<const char*> {};
 
 TEST_P(HelpKey, ClosesThePageAndIsConsumed) {
-    HeadlessRun headless;
     GameFixture game(kVga256);
     game.Keys(std::string(GetParam()) + " A");
     HelpScreen();

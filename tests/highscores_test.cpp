@@ -116,7 +116,6 @@ class EnterHighScoreCases : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(EnterHighScoreCases, PutsTheScoreInItsPlace) {
     const EntryCase& c = GetParam();
-    HeadlessRun headless;
     GameFixture game(kVga256);
     if (c.table.empty()) {
         SetEmptyTable();
@@ -183,7 +182,6 @@ struct NoPlaceCase {
 class NoPlace : public testing::TestWithParam<NoPlaceCase> {};
 
 TEST_P(NoPlace, LeavesTableScreenAndKeyboardAlone) {
-    HeadlessRun headless;
     GameFixture game(kVga256);
     if (GetParam().table.empty()) {
         SetEmptyTable();
@@ -245,7 +243,6 @@ bool InkIn(const Png& shot, uint8_t ink, int x1, int x2, int y1, int y2) {
 
 TEST_P(TopTenPanel, ShowsTheTableAndClearsItAfterAKey) {
     const PanelCase& c = GetParam();
-    HeadlessRun headless;
     GameFixture game(c.kind);
     const int s = profile.scale;
     const int char8 = 8 * s;
@@ -300,7 +297,6 @@ INSTANTIATE_TEST_SUITE_P(Displays, TopTenPanel,
 // The EGA panel is the 8x8 pattern in colour 8 over colour 0, set bits leftmost-first.
 TEST(TopTenPanelPattern, EgaUsesItsFillPattern) {
     constexpr uint8_t kPattern[8] = {0xDB, 0xA5, 0x5A, 0xBD, 0xBD, 0x5A, 0xA5, 0xDB};
-    HeadlessRun headless;
     GameFixture game(kEga);
     FillScreen(kEga, 1);
     SetEmptyTable();
@@ -339,7 +335,6 @@ struct SwallowCase {
 class TopTenKey : public testing::TestWithParam<SwallowCase> {};
 
 TEST_P(TopTenKey, SwallowsSixteenBytesAfterTheKey) {
-    HeadlessRun headless;
     GameFixture game(kVga256);
     SetEmptyTable();
     game.Keys(GetParam().keys);
@@ -360,7 +355,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, TopTenKey,
 
 // A closed window stores the table as it stood after its last completed entry.
 TEST(SaveCompletedHighScores, LeavesOutAnEntryWhoseNameIsStillBeingTyped) {
-    HeadlessRun headless;
     GameFixture game(kVga256);
     LoadHighScores();
     score = 40;
@@ -422,7 +416,6 @@ TEST(HighScoreFile, ALongerFileIsAcceptedAndSavedAsExactlyTenRecords) {
 }
 
 TEST(HighScoreFile, ALengthByteAbove15ReadsAsTheWholeNameField) {
-    HeadlessRun headless;
     GameFixture game(kVga256);
     auto bytes = EncodedRecord("ABCDEFGHIJKLMNO", 9);
     bytes[0] = 200;

@@ -61,7 +61,6 @@ class SpeedKeys : public testing::TestWithParam<SpeedKeyCase> {};
 
 TEST_P(SpeedKeys, ChangeTheSpeedWithinItsLimits) {
     const SpeedKeyCase& c = GetParam();
-    HeadlessRun headless;
     GameFixture game(kVga256);
     InstallBackend(std::make_unique<MarkBarOnFirstPoll>());
     gameSpeed = c.start;
@@ -140,7 +139,6 @@ INSTANTIATE_TEST_SUITE_P(Displays, SpeedBar,
                          });
 
 TEST(OptionsPage, SurroundsTheBarIn256Colours) {
-    HeadlessRun headless;
     GameFixture game(kVga256);
     game.Keys("wait 5 shot page.png ESC");
     OptionsScreen();
@@ -166,7 +164,6 @@ class OptionsPageLines : public testing::TestWithParam<PageCase> {};
 
 TEST_P(OptionsPageLines, ShowTheirTextsAt90) {
     const PageCase& c = GetParam();
-    HeadlessRun headless;
     GameFixture game(c.kind);
     const int s = c.kind == kEga ? 2 : 1;
     game.Keys("wait 5 shot page.png ESC");
@@ -202,7 +199,6 @@ struct LeaveCase {
 class LeavingOptions : public testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeavingOptions, SavesOnlyWithF3) {
-    HeadlessRun headless;
     GameFixture game(kVga256);
     game.Keys(GetParam().keys);
     OptionsScreen();
@@ -253,7 +249,6 @@ class SpeedTestSteps : public testing::TestWithParam<DisplayKind> {};
 
 TEST_P(SpeedTestSteps, MovesTheBrickAndHandlesKeysAfterwards) {
     const DisplayKind kind = GetParam();
-    HeadlessRun headless;
     GameFixture game(kind);
     const int s = kind == kEga ? 2 : 1;
     game.Keys("F1 wait 10 shot step0.png wait 775 shot step5.png + ESC A");
@@ -280,7 +275,6 @@ INSTANTIATE_TEST_SUITE_P(Displays, SpeedTestSteps, testing::Values(kVga256, kCga
 TEST(CgaPalette, FourChangesReturnToTheFirstPaletteKeepingThePixels) {
     const uint32_t kC0[] = {0x55FF55, 0xFF5555, 0xFFFF55};
     const uint32_t kC1[] = {0x55FFFF, 0xFF55FF, 0xFFFFFF};
-    HeadlessRun headless;
     GameFixture game(kCga);
     game.Keys(
         "wait 5 shot p0.png F2 wait 5 shot p1.png F2 wait 5 shot p2.png F2 F2 wait 5 shot "
@@ -314,7 +308,6 @@ TEST(CgaPalette, FourChangesReturnToTheFirstPaletteKeepingThePixels) {
 }
 
 TEST(CgaPalette, FromThreeGoesToZeroAndLeavesTheDrawingColourAtThree) {
-    HeadlessRun headless;
     GameFixture game(kCga);
     cgaPaletteIndex = 3;
     SetGraphMode(3);
@@ -329,7 +322,6 @@ TEST(CgaPalette, FromThreeGoesToZeroAndLeavesTheDrawingColourAtThree) {
 class NoPaletteChange : public testing::TestWithParam<DisplayKind> {};
 
 TEST_P(NoPaletteChange, F2DoesNothingOutsideCga) {
-    HeadlessRun headless;
     GameFixture game(GetParam());
     cgaPaletteIndex = 2;
     game.Keys("wait 5 shot before.png F2 wait 5 shot after.png ESC");

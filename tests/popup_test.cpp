@@ -57,7 +57,6 @@ TEST_P(PopupBox, ClosingPutsBackEveryPixelItCovered) {
 }
 
 TEST_P(PopupBox, DialogsLeaveTheScreenAsTheyFoundIt) {
-    HeadlessRun headless;
     GameFixture game(GetParam());
     PaintPattern(GetParam());
     const auto before = Screen();
@@ -120,7 +119,6 @@ INSTANTIATE_TEST_SUITE_P(Displays, PopupColours,
                          [](const auto& info) { return "kind" + std::to_string(info.param.kind); });
 
 TEST(PopupColours, CgaTextInTheBoxIsColourZero) {
-    HeadlessRun headless;
     GameFixture game(kCga);
     game.Keys("wait 5 shot box.png Y");
     AskGameOver();
@@ -146,7 +144,6 @@ struct AnswerCase {
 class AskGameOverKeys : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(AskGameOverKeys, AnswersOnlyToYAndN) {
-    HeadlessRun headless;
     SpeakerListener speaker;
     GameFixture game(kVga256);
     game.Keys(GetParam().keys);
@@ -180,7 +177,6 @@ struct NameCase {
 class ReadNameKeys : public testing::TestWithParam<NameCase> {};
 
 TEST_P(ReadNameKeys, ReturnsTheNameTyped) {
-    HeadlessRun headless;
     SpeakerListener speaker;
     GameFixture game(kVga256);
     soundOn = 0;
@@ -229,7 +225,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The erase rectangle of Backspace covers the last character's cell and no more.
 TEST(ReadName, BackspaceErasesTheLastCharacterCell) {
-    HeadlessRun headless;
     GameFixture game(kVga256);
     game.Keys("\"MM\" wait 5 shot two.png BS wait 5 shot one.png ENTER");
     ReadName();
@@ -256,7 +251,6 @@ TEST(ReadName, BackspaceErasesTheLastCharacterCell) {
 // Sixteen characters fit in the box; the text of a longer name runs over its right frame,
 // where closing the box does not restore the screen.
 TEST(ReadName, ALongNameRunsBeyondTheBox) {
-    HeadlessRun headless;
     GameFixture game(kVga256);
     const auto before = Screen();
     game.Keys("\"MMMMMMMMMMMMMMM\" wait 5 \"MMMMM\" ENTER");

@@ -22,7 +22,6 @@ struct MenuCase {
 class TitleMenuKeys : public testing::TestWithParam<MenuCase> {};
 
 TEST_P(TitleMenuKeys, ReturnsForF2AfterTheKeysBefore) {
-    HeadlessRun headless;
     GameFixture game(kVga256);
     game.Keys(GetParam().keys);
     TitleMenu();
@@ -56,7 +55,6 @@ class RemovePicturesLater : public Backend {
 class TitleRestore : public testing::TestWithParam<DisplayKind> {};
 
 TEST_P(TitleRestore, OptionsAndHelpPutThePictureBackFromMemory) {
-    HeadlessRun headless;
     GameFixture game(GetParam());
     InstallBackend(std::make_unique<RemovePicturesLater>());
     game.Keys("wait 5 shot title.png F3 wait 5 ESC F1 wait 5 SPACE F2");
