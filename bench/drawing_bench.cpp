@@ -8,7 +8,7 @@
 #include "display/vga.h"
 #include "files/images.h"
 #include "game/state.h"
-#include "platform/bgi.h"
+#include "platform/machine/bgi.h"
 #include "screens/popup.h"
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/screen_pixels.h"
+#include "platform/window/screen_pixels.h"
 
 int CoveringScale(int windowSize, int screenSize) {
     return std::max(1, (windowSize + screenSize - 1) / screenSize);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 struct WindowPixels {
     int width = 0;

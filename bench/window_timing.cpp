@@ -7,11 +7,11 @@
 #include <random>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/options.h"
-#include "platform/sdl_backend.h"
-#include "platform/video.h"
+#include "platform/run/backend.h"
+#include "platform/machine/clock.h"
+#include "platform/run/options.h"
+#include "platform/window/sdl_backend.h"
+#include "platform/machine/video.h"
 
 namespace {
 

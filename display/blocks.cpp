@@ -2,7 +2,7 @@
 
 #include "display/display_profile.h"
 #include "display/vga.h"
-#include "platform/bgi.h"
+#include "platform/machine/bgi.h"
 
 void PutImageBlock(int16_t x, int16_t y, const MemBlock& block) {
     if (displayKind == kVga256) {

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 void PutImageBlock(int16_t x, int16_t y, const MemBlock& block);
 void GetImageBlock(int16_t x1, int16_t y1, int16_t x2, int16_t y2, MemBlock& block);

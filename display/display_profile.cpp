@@ -4,8 +4,8 @@
 
 #include "display/vga.h"
 #include "files/settings.h"
-#include "platform/bgi.h"
-#include "platform/program.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/program.h"
 
 const int16_t cgaModes[kCgaModeCount] = {0, 1, 2, 3};
 

@@ -8,9 +8,9 @@
 #include "display/vga.h"
 #include "files/images.h"
 #include "game/state.h"
-#include "platform/bgi.h"
-#include "platform/clock.h"
-#include "platform/speaker.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/speaker.h"
 
 int16_t wellColor = 0;
 

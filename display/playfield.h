@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 // The well's background in the 256-colour set-up, sampled from the title picture.
 extern int16_t wellColor;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 uint8_t* frameBuffer = nullptr;
 

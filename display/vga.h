@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 inline constexpr int16_t kVgaMode13 = 0x13;
 inline constexpr int16_t kVgaScreenWidth = 320;

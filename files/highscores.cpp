@@ -9,9 +9,9 @@
 #include "display/vga.h"
 #include "files/settings.h"
 #include "game/state.h"
-#include "platform/bgi.h"
-#include "platform/dosfile.h"
-#include "platform/keyboard.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/dosfile.h"
+#include "platform/machine/keyboard.h"
 #include "screens/popup.h"
 
 HighScoreEntry highScoreTable[kRanks + 1];

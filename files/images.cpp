@@ -5,9 +5,9 @@
 #include "display/blocks.h"
 #include "display/display_profile.h"
 #include "display/vga.h"
-#include "platform/bgi.h"
-#include "platform/dosfile.h"
-#include "platform/video.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/dosfile.h"
+#include "platform/machine/video.h"
 
 MemBlock BrickImages[kBrickImageCount];
 MemBlock wideBackdrop;

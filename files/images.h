@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 inline constexpr int kBrickImageCount = 10;
 inline constexpr uint32_t kPaletteBytes = 768;

@@ -1,7 +1,7 @@
 #include "files/settings.h"
 
 #include "display/display_profile.h"
-#include "platform/dosfile.h"
+#include "platform/machine/dosfile.h"
 
 int16_t gameSpeed = kDefaultGameSpeed;
 int16_t cgaPaletteIndex = 0;

@@ -12,10 +12,10 @@
 #include "files/images.h"
 #include "files/settings.h"
 #include "game/state.h"
-#include "platform/bgi.h"
-#include "platform/keyscript.h"
-#include "platform/program.h"
-#include "platform/session.h"
+#include "platform/machine/bgi.h"
+#include "platform/run/keyscript.h"
+#include "platform/machine/program.h"
+#include "platform/run/session.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;

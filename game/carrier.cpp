@@ -5,10 +5,10 @@
 #include "display/text.h"
 #include "files/settings.h"
 #include "game/click.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/random.h"
-#include "platform/speaker.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/random.h"
+#include "platform/machine/speaker.h"
 #include "screens/popup.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "game/click.h"
 
 #include "game/state.h"
-#include "platform/clock.h"
-#include "platform/speaker.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/speaker.h"
 
 void Click() {
     if (soundOn) {

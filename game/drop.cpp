@@ -7,9 +7,9 @@
 #include "game/click.h"
 #include "game/scoring.h"
 #include "game/state.h"
-#include "platform/clock.h"
-#include "platform/random.h"
-#include "platform/speaker.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/random.h"
+#include "platform/machine/speaker.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "files/highscores.h"
 #include "files/images.h"
 #include "game/flow.h"
-#include "platform/program.h"
-#include "platform/session.h"
+#include "platform/machine/program.h"
+#include "platform/run/session.h"
 
 namespace {
 

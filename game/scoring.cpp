@@ -2,7 +2,7 @@
 
 #include "display/playfield.h"
 #include "game/state.h"
-#include "platform/speaker.h"
+#include "platform/machine/speaker.h"
 
 int16_t fullRowPayout = 0;
 

@@ -1,6 +1,6 @@
 #include "screens/menu_keys.h"
 
-#include "platform/keyboard.h"
+#include "platform/machine/keyboard.h"
 
 uint8_t WaitForMenuKey() {
     while (!KeyAvailable()) {

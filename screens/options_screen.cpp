@@ -8,9 +8,9 @@
 #include "files/settings.h"
 #include "game/click.h"
 #include "game/state.h"
-#include "platform/bgi.h"
-#include "platform/clock.h"
-#include "platform/memory.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/memory.h"
 #include "screens/menu_keys.h"
 #include "screens/screen_clear.h"
 

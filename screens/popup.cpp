@@ -7,10 +7,10 @@
 #include "display/text.h"
 #include "display/vga.h"
 #include "files/images.h"
-#include "platform/bgi.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/speaker.h"
 
 const char nameCharacters[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ\x8E\x99\x9A"

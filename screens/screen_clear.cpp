@@ -2,7 +2,7 @@
 
 #include "display/display_profile.h"
 #include "display/vga.h"
-#include "platform/bgi.h"
+#include "platform/machine/bgi.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "screens/title.h"
 
 #include "files/images.h"
-#include "platform/bgi.h"
-#include "platform/program.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/program.h"
 #include "screens/help.h"
 #include "screens/menu_keys.h"
 #include "screens/options_screen.h"

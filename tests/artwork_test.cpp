@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi.h"
-#include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/video.h"
 #include "support/test_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "display/display_profile.h"
-#include "platform/bgi.h"
-#include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/video.h"
 #include "support/test_support.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include "files/settings.h"
 #include "game/carrier.h"
 #include "game/state.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/options.h"
-#include "platform/program.h"
-#include "platform/random.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
+#include "platform/run/options.h"
+#include "platform/machine/program.h"
+#include "platform/machine/random.h"
 #include "support/test_support.h"
 
 namespace {

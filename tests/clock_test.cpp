@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/keyscript.h"
-#include "platform/program.h"
-#include "platform/random.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
+#include "platform/run/keyscript.h"
+#include "platform/machine/program.h"
+#include "platform/machine/random.h"
+#include "platform/machine/speaker.h"
+#include "platform/machine/video.h"
 #include "support/test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <functional>
 #include <map>
 
-#include "platform/dosfile.h"
-#include "platform/program.h"
+#include "platform/machine/dosfile.h"
+#include "platform/machine/program.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;

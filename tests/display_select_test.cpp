@@ -9,10 +9,10 @@
 #include "files/images.h"
 #include "files/settings.h"
 #include "game/flow.h"
-#include "platform/bgi.h"
-#include "platform/options.h"
-#include "platform/program.h"
-#include "platform/video.h"
+#include "platform/machine/bgi.h"
+#include "platform/run/options.h"
+#include "platform/machine/program.h"
+#include "platform/machine/video.h"
 #include "support/test_support.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosfile.h"
-#include "platform/program.h"
-#include "platform/runtime_error.h"
+#include "platform/machine/dosfile.h"
+#include "platform/machine/program.h"
+#include "platform/machine/runtime_error.h"
 #include "support/test_support.h"
 
 namespace {

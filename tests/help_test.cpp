@@ -6,9 +6,9 @@
 
 #include "display/text.h"
 #include "files/images.h"
-#include "platform/keyboard.h"
-#include "platform/options.h"
-#include "platform/video.h"
+#include "platform/machine/keyboard.h"
+#include "platform/run/options.h"
+#include "platform/machine/video.h"
 #include "screens/help.h"
 #include "screens/screen_clear.h"
 #include "support/test_support.h"

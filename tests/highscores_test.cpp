@@ -10,10 +10,10 @@
 #include "display/vga.h"
 #include "files/highscores.h"
 #include "game/state.h"
-#include "platform/bgi.h"
-#include "platform/keyboard.h"
-#include "platform/options.h"
-#include "platform/program.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/keyboard.h"
+#include "platform/run/options.h"
+#include "platform/machine/program.h"
 #include "support/test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "display/vga.h"
 #include "files/images.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "support/test_support.h"
 
 namespace {

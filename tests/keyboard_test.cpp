@@ -1,8 +1,8 @@
 // The keyboard buffer: fifteen keystrokes, extended keys as two bytes.
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
 #include "support/test_support.h"
 
 namespace {

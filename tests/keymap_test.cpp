@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_keymap.h"
+#include "platform/window/sdl_keymap.h"
 
 namespace {
 

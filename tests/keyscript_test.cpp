@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/keyscript.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
+#include "platform/run/keyscript.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/options.h"
-#include "platform/random.h"
+#include "platform/run/options.h"
+#include "platform/machine/random.h"
 
 namespace {
 

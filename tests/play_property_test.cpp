@@ -12,12 +12,12 @@
 
 #include "game/flow.h"
 #include "game/state.h"
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/options.h"
-#include "platform/program.h"
-#include "platform/random.h"
+#include "platform/run/backend.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
+#include "platform/run/options.h"
+#include "platform/machine/program.h"
+#include "platform/machine/random.h"
 #include "support/test_support.h"
 
 namespace {

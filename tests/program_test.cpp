@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/keyscript.h"
-#include "platform/options.h"
-#include "platform/session.h"
-#include "platform/speaker.h"
+#include "platform/run/backend.h"
+#include "platform/machine/clock.h"
+#include "platform/run/keyscript.h"
+#include "platform/run/options.h"
+#include "platform/run/session.h"
+#include "platform/machine/speaker.h"
 #include "support/test_support.h"
 
 namespace {

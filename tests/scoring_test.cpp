@@ -11,7 +11,7 @@
 #include "game/drop.h"
 #include "game/scoring.h"
 #include "game/state.h"
-#include "platform/backend.h"
+#include "platform/run/backend.h"
 #include "support/test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "files/settings.h"
-#include "platform/program.h"
+#include "platform/machine/program.h"
 #include "support/test_support.h"
 
 namespace {

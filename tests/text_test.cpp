@@ -14,8 +14,8 @@
 #include "display/text.h"
 #include "display/vga.h"
 #include "files/settings.h"
-#include "platform/bgi.h"
-#include "platform/video.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/video.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/backend.h"
-#include "platform/keyboard.h"
-#include "platform/options.h"
-#include "platform/video.h"
+#include "platform/run/backend.h"
+#include "platform/machine/keyboard.h"
+#include "platform/run/options.h"
+#include "platform/machine/video.h"
 #include "screens/title.h"
 #include "support/test_support.h"
 

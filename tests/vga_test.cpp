@@ -10,7 +10,7 @@
 
 #include "display/display_profile.h"
 #include "display/vga.h"
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 #include "support/test_support.h"
 
 namespace {

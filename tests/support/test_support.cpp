@@ -12,14 +12,14 @@
 #include "files/images.h"
 #include "files/settings.h"
 #include "game/state.h"
-#include "platform/backend.h"
-#include "platform/bgi.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/keyscript.h"
-#include "platform/memory.h"
-#include "platform/random.h"
-#include "platform/video.h"
+#include "platform/run/backend.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
+#include "platform/run/keyscript.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/random.h"
+#include "platform/machine/video.h"
 
 namespace fs = std::filesystem;
 

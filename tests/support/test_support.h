@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/display_profile.h"
-#include "platform/options.h"
+#include "platform/run/options.h"
 
 // A fresh directory under /tmp, removed with everything in it when the test ends.
 class ScratchDir {

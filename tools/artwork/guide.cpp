@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/cp437.h"
+#include "platform/run/cp437.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi.h"
-#include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/machine/bgi.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/video.h"
 #include "tools/artwork/bricks.h"
 #include "tools/artwork/guide.h"
 #include "tools/artwork/looks.h"

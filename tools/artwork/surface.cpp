@@ -1,6 +1,6 @@
 #include "tools/artwork/surface.h"
 
-#include "platform/bgi.h"
+#include "platform/machine/bgi.h"
 
 namespace {
 

@@ -1,0 +1,34 @@
+// The seam between the platform's core and the machine it runs on: a window with sound, or
+// nothing at all (headless). The core keeps the game clock, the keyboard buffer and the key
+// script; a backend only waits, collects input and shows the screen.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/run/options.h"
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    // The game clock has moved forward to ms: a window waits until the wall clock, measured
+    // from its start mark, has caught up (moving the mark when it lags more than 100 ms),
+    // staying responsive meanwhile. Headless: returns at once.
+    virtual void WaitForGameClock(uint32_t ms) = 0;
+    // Collects pending input without waiting (keystrokes go to PushKeystroke) and presents the
+    // visible screen when it has changed. Throws WindowClosed when the player has closed the
+    // window or pressed Ctrl+C.
+    virtual void Poll() = 0;
+    // The speaker: hz > 0 starts a tone, 0 stops it; ms is the game-clock time of the call.
+    virtual void Speaker(uint32_t ms, int32_t hz) = 0;
+    // What DetectGraph reports when --detect does not say: 9, or -2 without video output.
+    virtual int16_t DetectedAdapter() = 0;
+    // Called once before the program ends, for whatever the backend must finish.
+    virtual void Shutdown() = 0;
+};
+
+Backend& CurrentBackend();
+void InstallBackend(std::unique_ptr<Backend> backend);
+
+// The windowed backend on SDL2; null when no window can be opened.
+std::unique_ptr<Backend> MakeSdlBackend(const PlatformOptions& options);
+std::unique_ptr<Backend> MakeHeadlessBackend();

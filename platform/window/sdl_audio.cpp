@@ -1,0 +1,103 @@
+#include "platform/window/sdl_audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kSampleRate = 48000;
+// About 21 ms a callback: well inside the latency below, and half the wake-ups of a shorter one.
+constexpr int kBufferSamples = 1024;
+// How far behind the game clock the speaker sounds: enough for the device buffer and the
+// jitter of the callback, so that every event lands at its own sample.
+constexpr double kLatencySeconds = 0.030;
+// The drift between the sound card and the wall clock the fixed mapping tolerates before it
+// is moved.
+constexpr double kDriftToleranceSeconds = 0.010;
+constexpr float kInt16FullScale = 32767.0f;
+
+double Seconds(SdlSpeaker::Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+}  // namespace
+
+SdlSpeaker::SdlSpeaker() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return;
+    }
+    SDL_AudioSpec want = {};
+    want.freq = kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kBufferSamples;
+    want.callback = &SdlSpeaker::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have = {};
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    renderer_ = std::make_unique<SpeakerRenderer>(have.freq);
+    scratch_.resize(std::max<int>(have.samples, kBufferSamples));
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlSpeaker::~SdlSpeaker() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SdlSpeaker::Callback(void* self, Uint8* stream, int length) {
+    static_cast<SdlSpeaker*>(self)->Fill(reinterpret_cast<int16_t*>(stream),
+                                         length / static_cast<int>(sizeof(int16_t)));
+}
+
+// Runs on the audio thread with the device locked.
+void SdlSpeaker::Fill(int16_t* out, int count) {
+    callbackPosition_ = renderer_->position();
+    callbackTime_ = Clock::now();
+    callbackSeen_ = true;
+    while (count > 0) {
+        const int chunk = std::min<int>(count, static_cast<int>(scratch_.size()));
+        renderer_->Render(std::span<float>(scratch_.data(), chunk));
+        for (int i = 0; i < chunk; ++i) {
+            out[i] = static_cast<int16_t>(std::lround(scratch_[i] * kInt16FullScale));
+        }
+        out += chunk;
+        count -= chunk;
+    }
+}
+
+// Called with the device locked.
+int64_t SdlSpeaker::SampleAt(Clock::time_point due) {
+    const double rate = renderer_->sampleRate();
+    if (!callbackSeen_) {
+        callbackTime_ = Clock::now();
+        callbackPosition_ = renderer_->position();
+    }
+    const double fresh =
+        callbackPosition_ + (Seconds(due - callbackTime_) + kLatencySeconds) * rate;
+    if (!anchored_ || std::abs(anchorSample_ + Seconds(due - anchorTime_) * rate - fresh) >
+                          kDriftToleranceSeconds * rate) {
+        anchorTime_ = due;
+        anchorSample_ = std::llround(fresh);
+        anchored_ = true;
+    }
+    return anchorSample_ + std::llround(Seconds(due - anchorTime_) * rate);
+}
+
+void SdlSpeaker::Change(Clock::time_point due, int32_t hz) {
+    if (device_ == 0) {
+        return;
+    }
+    SDL_LockAudioDevice(device_);
+    renderer_->Queue(SpeakerEvent{SampleAt(due), hz});
+    SDL_UnlockAudioDevice(device_);
+}

@@ -1,0 +1,44 @@
+// The PC speaker on the sound card: speaker events stamped with the wall-clock time they are
+// due, rendered as a square wave in the audio callback a fixed latency later.
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/window/speaker_renderer.h"
+
+class SdlSpeaker {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // Opens the default audio device (SDL_AUDIODRIVER chooses the driver); without one the
+    // speaker stays silent.
+    SdlSpeaker();
+    ~SdlSpeaker();
+    SdlSpeaker(const SdlSpeaker&) = delete;
+    SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+    bool open() const { return device_ != 0; }
+    // The speaker changes (hz > 0 a tone, 0 off) at wall-clock time due.
+    void Change(Clock::time_point due, int32_t hz);
+
+  private:
+    static void Callback(void* self, Uint8* stream, int length);
+    void Fill(int16_t* out, int count);
+    int64_t SampleAt(Clock::time_point due);
+
+    SDL_AudioDeviceID device_ = 0;
+    std::unique_ptr<SpeakerRenderer> renderer_;
+    std::vector<float> scratch_;
+    // Where the audio timeline stood at the latest callback, and when that was.
+    int64_t callbackPosition_ = 0;
+    Clock::time_point callbackTime_;
+    bool callbackSeen_ = false;
+    // The fixed mapping from wall-clock time to samples, moved only when the sound card's
+    // clock has drifted too far from the wall clock.
+    Clock::time_point anchorTime_;
+    int64_t anchorSample_ = 0;
+    bool anchored_ = false;
+};

@@ -1,0 +1,167 @@
+#include "platform/window/sdl_screen.h"
+
+#include "platform/window/screen_pixels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kPictureWidth = 320;
+constexpr int kSquarePixelHeight = 200;
+constexpr int kMonitorAspectHeight = 240;  // 4:3: each 320x200 pixel 1.2 times as tall as wide
+// Room left on the desktop for the window's title bar and frame.
+constexpr int kDecorationAllowance = 64;
+constexpr int kDefaultRefreshHz = 60;
+
+int DefaultScale(int pictureHeight) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return 1;
+    }
+    const int across = usable.w / kPictureWidth;
+    const int down = (usable.h - kDecorationAllowance) / pictureHeight;
+    return std::max(1, std::min(across, down));
+}
+
+SDL_Renderer* MakeRenderer(SDL_Window* window) {
+    // No vsync: presenting must never hold up the game's short waits.
+    if (SDL_Renderer* r =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)) {
+        return r;
+    }
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
+SdlScreen::SdlScreen(const PlatformOptions& options)
+    : pictureHeight_(options.aspectCorrection ? kMonitorAspectHeight : kSquarePixelHeight) {
+    const int scale = options.scale > 0 ? options.scale : DefaultScale(pictureHeight_);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow("PALVEK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kPictureWidth * scale, pictureHeight_ * scale, flags);
+    if (window_ == nullptr) {
+        return;
+    }
+    SDL_SetWindowMinimumSize(window_, kPictureWidth, kSquarePixelHeight);
+    renderer_ = MakeRenderer(window_);
+}
+
+SdlScreen::~SdlScreen() {
+    if (prescaled_ != nullptr) {
+        SDL_DestroyTexture(prescaled_);
+    }
+    if (source_ != nullptr) {
+        SDL_DestroyTexture(source_);
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+}
+
+int SdlScreen::RefreshHz() const {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        return mode.refresh_rate;
+    }
+    return kDefaultRefreshHz;
+}
+
+bool SdlScreen::PrepareTextures(int width, int height) {
+    if (source_ != nullptr && width == sourceWidth_ && height == sourceHeight_) {
+        return true;
+    }
+    if (source_ != nullptr) {
+        SDL_DestroyTexture(source_);
+    }
+    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
+    if (source_ == nullptr) {
+        return false;
+    }
+    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+    sourceWidth_ = width;
+    sourceHeight_ = height;
+    argb_.resize(static_cast<size_t>(width) * height);
+    return true;
+}
+
+void SdlScreen::Upload(const ScreenView& view) {
+    if (view.pixels == nullptr) {
+        return;
+    }
+    if (!PrepareTextures(view.width, view.height)) {
+        return;
+    }
+    ScreenToArgb(view, argb_.data());
+    SDL_UpdateTexture(source_, nullptr, argb_.data(),
+                      view.width * static_cast<int>(sizeof(uint32_t)));
+}
+
+// The largest rectangle of the monitor's shape that fits the window, centred in it.
+SDL_Rect SdlScreen::PictureRect() const {
+    int outW = 0;
+    int outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const double fit = std::min(static_cast<double>(outW) / kPictureWidth,
+                                static_cast<double>(outH) / pictureHeight_);
+    const int w = std::max(1, static_cast<int>(std::lround(kPictureWidth * fit)));
+    const int h = std::max(1, static_cast<int>(std::lround(pictureHeight_ * fit)));
+    return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+// The picture blown up by whole pixels to at least the final size; the final, smooth step
+// then only shrinks it a little, so every row of the screen keeps the same height.
+bool SdlScreen::EnsurePrescaled(int width, int height) {
+    if (prescaled_ != nullptr && width == prescaledWidth_ && height == prescaledHeight_) {
+        return true;
+    }
+    if (prescaled_ != nullptr) {
+        SDL_DestroyTexture(prescaled_);
+    }
+    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   width, height);
+    if (prescaled_ == nullptr) {
+        return false;
+    }
+    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+    prescaledWidth_ = width;
+    prescaledHeight_ = height;
+    return true;
+}
+
+void SdlScreen::Present(const ScreenView& view) {
+    Upload(view);
+    const SDL_Rect target = PictureRect();
+    SDL_Texture* picture = source_;
+    if (view.pixels != nullptr && source_ != nullptr) {
+        const int kx = std::max(1, (target.w + sourceWidth_ - 1) / sourceWidth_);
+        const int ky = std::max(1, (target.h + sourceHeight_ - 1) / sourceHeight_);
+        if (SDL_RenderTargetSupported(renderer_) &&
+            EnsurePrescaled(sourceWidth_ * kx, sourceHeight_ * ky)) {
+            SDL_SetRenderTarget(renderer_, prescaled_);
+            SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            picture = prescaled_;
+        }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(renderer_);
+    if (view.pixels != nullptr && picture != nullptr) {
+        SDL_RenderCopy(renderer_, picture, nullptr, &target);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlScreen::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}

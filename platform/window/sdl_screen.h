@@ -1,0 +1,42 @@
+// The window that stands in for the monitor: the visible screen through its palette, scaled
+// with sharp pixels and the 4:3 aspect of the PC's monitor, letterboxed in any window size.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/run/options.h"
+#include "platform/machine/video.h"
+
+class SdlScreen {
+  public:
+    // Opens the window; opened() is false when no window can be had.
+    explicit SdlScreen(const PlatformOptions& options);
+    ~SdlScreen();
+    SdlScreen(const SdlScreen&) = delete;
+    SdlScreen& operator=(const SdlScreen&) = delete;
+
+    bool opened() const { return renderer_ != nullptr; }
+    void Present(const ScreenView& view);
+    void ToggleFullscreen();
+    // The display's refresh rate, for pacing the presents.
+    int RefreshHz() const;
+
+  private:
+    void Upload(const ScreenView& view);
+    bool PrepareTextures(int width, int height);
+    SDL_Rect PictureRect() const;
+    bool EnsurePrescaled(int width, int height);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* source_ = nullptr;
+    SDL_Texture* prescaled_ = nullptr;
+    int sourceWidth_ = 0;
+    int sourceHeight_ = 0;
+    int prescaledWidth_ = 0;
+    int prescaledHeight_ = 0;
+    int pictureHeight_ = 0;  // 240 with the aspect correction, 200 without, in 320-wide units
+    std::vector<uint32_t> argb_;
+};

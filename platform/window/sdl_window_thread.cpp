@@ -1,0 +1,250 @@
+#include "platform/window/sdl_window_thread.h"
+
+#include <SDL.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/window/sdl_backend.h"
+#include "platform/window/sdl_keymap.h"
+#include "platform/window/sdl_screen.h"
+
+namespace {
+
+// The window's thread (and the renderer's helper threads it starts) yields the processor to
+// the game thread, whose waits must end on time.
+constexpr int kWindowThreadNice = 10;
+// The window's thread wakes for its events and for the game thread's wake-ups; this is only a
+// safety net.
+constexpr int kEventTimeoutMs = 100;
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Without any of these there is neither an X server nor a Wayland compositor to find, and
+// asking SDL would only fill the terminal with the complaints of the libraries it tries.
+bool MayHaveADisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"}) {
+        if (SDL_getenv(name) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// SDL falls back to drivers that show nothing when there is no display; such a window
+// counts only when SDL_VIDEODRIVER asked for it by name.
+bool ShowsOnADisplay() {
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver != "offscreen" && driver != "dummy") {
+        return true;
+    }
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && driver == asked;
+}
+
+}  // namespace
+
+bool ScreenFrame::Shows(const ScreenView& view) const {
+    if (view.mode != mode || view.width != width || view.height != height) {
+        return false;
+    }
+    if (view.pixels == nullptr) {
+        return pixels.empty();
+    }
+    return pixels.size() == static_cast<size_t>(width) * height &&
+           std::memcmp(view.pixels, pixels.data(), pixels.size()) == 0 &&
+           view.paletteSize == paletteSize &&
+           std::equal(rgb.begin(), rgb.begin() + paletteSize, view.rgb.begin());
+}
+
+void ScreenFrame::CopyFrom(const ScreenView& view) {
+    mode = view.mode;
+    width = view.width;
+    height = view.height;
+    paletteSize = view.paletteSize;
+    rgb = view.rgb;
+    if (view.pixels == nullptr) {
+        pixels.clear();
+    } else {
+        pixels.assign(view.pixels, view.pixels + static_cast<size_t>(width) * height);
+    }
+}
+
+ScreenView ScreenFrame::View() const {
+    ScreenView view;
+    view.mode = mode;
+    view.width = width;
+    view.height = height;
+    view.pixels = pixels.empty() ? nullptr : pixels.data();
+    view.paletteSize = paletteSize;
+    view.rgb = rgb;
+    return view;
+}
+
+SdlWindowThread::~SdlWindowThread() {
+    Stop();
+}
+
+bool SdlWindowThread::Start(const PlatformOptions& options) {
+    thread_ = std::thread([this, options] { Run(options); });
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return started_; });
+    if (!opened_) {
+        lock.unlock();
+        thread_.join();
+        return false;
+    }
+    return true;
+}
+
+void SdlWindowThread::Stop() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    WakeWindow();
+    thread_.join();
+}
+
+void SdlWindowThread::Show(const ScreenFrame& frame) {
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = frame;
+        framePending_ = true;
+    }
+    WakeWindow();
+}
+
+void SdlWindowThread::WakeWindow() {
+    SDL_Event event = {};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+}
+
+WindowInput SdlWindowThread::TakeInput() {
+    WindowInput taken;
+    std::lock_guard lock(mutex_);
+    std::swap(taken, input_);
+    return taken;
+}
+
+void SdlWindowThread::Speaker(Clock::time_point due, int32_t hz) {
+    speaker_->Change(due, hz);
+}
+
+// The thread's own state: the window and the picture it shows.
+class SdlWindowThread::Window {
+  public:
+    Window(SdlWindowThread& owner, std::unique_ptr<SdlScreen> screen)
+        : owner_(owner), screen_(std::move(screen)) {}
+
+    void Loop() {
+        while (true) {
+            SDL_Event event;
+            // Sleeps until the window has an event or the game thread pushes a wake-up.
+            if (SDL_WaitEventTimeout(&event, kEventTimeoutMs)) {
+                Handle(event);
+                Pump();
+            }
+            {
+                std::lock_guard lock(owner_.mutex_);
+                if (owner_.stopping_) {
+                    return;
+                }
+                if (owner_.framePending_) {
+                    std::swap(shown_, owner_.pending_);
+                    owner_.framePending_ = false;
+                    redraw_ = true;
+                }
+            }
+            if (redraw_) {
+                redraw_ = false;
+                screen_->Present(shown_.View());
+                SdlStats().presents++;
+                SdlStats().lastPresentNs = NowNs();
+            }
+        }
+    }
+
+  private:
+    void Pump() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            Handle(event);
+        }
+    }
+
+    void Handle(const SDL_Event& event) {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            std::lock_guard lock(owner_.mutex_);
+            owner_.input_.closed = true;
+            return;
+        }
+        if (event.type == owner_.wakeEvent_) {
+            return;
+        }
+        if (event.type == SDL_WINDOWEVENT) {
+            // Exposed, resized, moved to another screen: draw the picture again.
+            redraw_ = true;
+            return;
+        }
+        const TranslatedInput input = TranslateEvent(event);
+        if (input.command == WindowCommand::ToggleFullscreen) {
+            screen_->ToggleFullscreen();
+            redraw_ = true;
+        }
+        std::lock_guard lock(owner_.mutex_);
+        owner_.input_.keys.insert(owner_.input_.keys.end(), input.keys.begin(), input.keys.end());
+        if (input.command == WindowCommand::Screenshot) {
+            ++owner_.input_.screenshots;
+        }
+    }
+
+    SdlWindowThread& owner_;
+    std::unique_ptr<SdlScreen> screen_;
+    ScreenFrame shown_;
+    bool redraw_ = true;
+};
+
+void SdlWindowThread::Run(const PlatformOptions& options) {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWindowThreadNice);
+    // Ctrl+C is the platform's own signal handler's business.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::unique_ptr<SdlScreen> screen;
+    if (MayHaveADisplay() && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 && ShowsOnADisplay()) {
+        screen = std::make_unique<SdlScreen>(options);
+        if (screen->opened()) {
+            speaker_ = std::make_unique<SdlSpeaker>();
+            refresh_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) /
+                       screen->RefreshHz();
+            wakeEvent_ = SDL_RegisterEvents(1);
+            SDL_StartTextInput();
+        } else {
+            screen.reset();
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        started_ = true;
+        opened_ = screen != nullptr;
+    }
+    wake_.notify_all();
+    if (screen) {
+        Window window(*this, std::move(screen));
+        window.Loop();
+        SDL_StopTextInput();
+    }
+    speaker_.reset();
+    SDL_Quit();
+}

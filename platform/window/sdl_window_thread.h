@@ -1,0 +1,76 @@
+// The window's own thread: it owns everything of SDL (window, events, sound device) so that
+// presenting a picture, however slow the renderer, never holds up the game's waits. The game
+// thread hands it pictures and takes the input it collected.
+#pragma once
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/machine/keyboard.h"
+#include "platform/run/options.h"
+#include "platform/window/sdl_audio.h"
+#include "platform/machine/video.h"
+
+// A copy of the visible screen, as handed from the game to the window.
+struct ScreenFrame {
+    VideoMode mode = VideoMode::Text;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    int paletteSize = 0;
+    std::array<uint32_t, 256> rgb = {};
+
+    bool Shows(const ScreenView& view) const;
+    void CopyFrom(const ScreenView& view);
+    ScreenView View() const;
+};
+
+// What the window collected since the game last asked.
+struct WindowInput {
+    std::vector<Keystroke> keys;
+    int screenshots = 0;
+    bool closed = false;
+};
+
+class SdlWindowThread {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    SdlWindowThread() = default;
+    ~SdlWindowThread();
+    SdlWindowThread(const SdlWindowThread&) = delete;
+    SdlWindowThread& operator=(const SdlWindowThread&) = delete;
+
+    // Starts the thread and waits until it has opened the window; false when it could not.
+    bool Start(const PlatformOptions& options);
+    void Stop();
+
+    // Called from the game thread.
+    void Show(const ScreenFrame& frame);
+    WindowInput TakeInput();
+    void Speaker(Clock::time_point due, int32_t hz);
+    Clock::duration RefreshInterval() const { return refresh_; }
+
+  private:
+    class Window;
+    void Run(const PlatformOptions& options);
+    void WakeWindow();
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool started_ = false;
+    bool opened_ = false;
+    bool stopping_ = false;
+    bool framePending_ = false;
+    ScreenFrame pending_;
+    WindowInput input_;
+    std::unique_ptr<SdlSpeaker> speaker_;
+    Clock::duration refresh_ = std::chrono::milliseconds(16);
+    uint32_t wakeEvent_ = 0;
+};
