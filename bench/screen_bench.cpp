@@ -5,8 +5,8 @@
 #include "display/display_profile.h"
 #include "display/playfield.h"
 #include "game/state.h"
-#include "platform/window/screen_pixels.h"
 #include "platform/machine/video.h"
+#include "platform/window/screen_pixels.h"
 #include "support/test_support.h"
 #include "window_pixels.h"
 

@@ -7,11 +7,11 @@
 #include <random>
 #include <vector>
 
-#include "platform/run/backend.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/video.h"
+#include "platform/run/backend.h"
 #include "platform/run/options.h"
 #include "platform/window/sdl_backend.h"
-#include "platform/machine/video.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "files/settings.h"
 #include "game/state.h"
 #include "platform/machine/bgi.h"
-#include "platform/run/keyscript.h"
 #include "platform/machine/program.h"
+#include "platform/run/keyscript.h"
 #include "platform/run/session.h"
 #include "support/test_support.h"
 

@@ -7,11 +7,11 @@
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
-#include "platform/run/keyscript.h"
 #include "platform/machine/program.h"
 #include "platform/machine/random.h"
 #include "platform/machine/speaker.h"
 #include "platform/machine/video.h"
+#include "platform/run/keyscript.h"
 #include "support/test_support.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "files/settings.h"
 #include "game/flow.h"
 #include "platform/machine/bgi.h"
-#include "platform/run/options.h"
 #include "platform/machine/program.h"
 #include "platform/machine/video.h"
+#include "platform/run/options.h"
 #include "support/test_support.h"
 
 namespace {

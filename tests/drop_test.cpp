@@ -10,8 +10,8 @@
 #include "display/vga.h"
 #include "game/drop.h"
 #include "game/state.h"
-#include "platform/run/backend.h"
 #include "platform/machine/clock.h"
+#include "platform/run/backend.h"
 #include "support/test_support.h"
 
 namespace {

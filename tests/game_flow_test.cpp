@@ -14,11 +14,11 @@
 #include "files/settings.h"
 #include "game/flow.h"
 #include "game/state.h"
-#include "platform/run/backend.h"
 #include "platform/machine/keyboard.h"
-#include "platform/run/options.h"
 #include "platform/machine/program.h"
 #include "platform/machine/random.h"
+#include "platform/run/backend.h"
+#include "platform/run/options.h"
 #include "support/test_support.h"
 
 namespace {

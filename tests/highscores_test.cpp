@@ -12,8 +12,8 @@
 #include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/keyboard.h"
-#include "platform/run/options.h"
 #include "platform/machine/program.h"
+#include "platform/run/options.h"
 #include "support/test_support.h"
 
 namespace {

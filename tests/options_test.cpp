@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/options.h"
 #include "platform/machine/random.h"
+#include "platform/run/options.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 
 #include "game/flow.h"
 #include "game/state.h"
-#include "platform/run/backend.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
-#include "platform/run/options.h"
 #include "platform/machine/program.h"
 #include "platform/machine/random.h"
+#include "platform/run/backend.h"
+#include "platform/run/options.h"
 #include "support/test_support.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "display/vga.h"
 #include "files/images.h"
 #include "game/state.h"
-#include "platform/run/backend.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/video.h"
+#include "platform/run/backend.h"
 #include "support/test_support.h"
 
 namespace {

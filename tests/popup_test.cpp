@@ -5,12 +5,12 @@
 
 #include "display/vga.h"
 #include "game/state.h"
-#include "platform/run/backend.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/keyboard.h"
-#include "platform/run/options.h"
 #include "platform/machine/program.h"
 #include "platform/machine/video.h"
+#include "platform/run/backend.h"
+#include "platform/run/options.h"
 #include "screens/popup.h"
 #include "support/test_support.h"
 

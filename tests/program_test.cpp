@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/backend.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/speaker.h"
+#include "platform/run/backend.h"
 #include "platform/run/keyscript.h"
 #include "platform/run/options.h"
 #include "platform/run/session.h"
-#include "platform/machine/speaker.h"
 #include "support/test_support.h"
 
 namespace {

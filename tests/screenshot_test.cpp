@@ -8,10 +8,10 @@
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
-#include "platform/run/keyscript.h"
 #include "platform/machine/program.h"
-#include "platform/run/screenshot.h"
 #include "platform/machine/video.h"
+#include "platform/run/keyscript.h"
+#include "platform/run/screenshot.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/run/backend.h"
 #include "platform/machine/keyboard.h"
-#include "platform/run/options.h"
 #include "platform/machine/video.h"
+#include "platform/run/backend.h"
+#include "platform/run/options.h"
 #include "screens/title.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 #include "platform/machine/clock.h"
 
-#include "platform/run/backend.h"
 #include "platform/machine/keyboard.h"
+#include "platform/run/backend.h"
 #include "platform/run/keyscript.h"
 #include "platform/run/session.h"
 

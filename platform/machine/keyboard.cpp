@@ -2,8 +2,8 @@
 
 #include <deque>
 
-#include "platform/run/backend.h"
 #include "platform/machine/clock.h"
+#include "platform/run/backend.h"
 #include "platform/run/keyscript.h"
 #include "platform/run/session.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/machine/clock.h"
-#include "platform/run/options.h"
 #include "platform/machine/video.h"
+#include "platform/run/options.h"
 
 int ParamCount() {
     return static_cast<int>(CurrentOptions().gameParameters.size());

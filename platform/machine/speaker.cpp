@@ -1,7 +1,7 @@
 #include "platform/machine/speaker.h"
 
-#include "platform/run/backend.h"
 #include "platform/machine/clock.h"
+#include "platform/run/backend.h"
 #include "platform/run/session.h"
 
 void SpeakerTone(int32_t hz) {

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/run/backend.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
-#include "platform/run/keyscript.h"
-#include "platform/run/options.h"
 #include "platform/machine/program.h"
 #include "platform/machine/random.h"
+#include "platform/run/backend.h"
+#include "platform/run/keyscript.h"
+#include "platform/run/options.h"
 #include "platform/run/screenshot.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/run/backend.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
+#include "platform/machine/video.h"
+#include "platform/run/backend.h"
 #include "platform/run/screenshot.h"
 #include "platform/window/sdl_window_thread.h"
-#include "platform/machine/video.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/run/options.h"
 #include "platform/machine/video.h"
+#include "platform/run/options.h"
 
 class SdlScreen {
   public:

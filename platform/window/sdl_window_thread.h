@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/machine/keyboard.h"
+#include "platform/machine/video.h"
 #include "platform/run/options.h"
 #include "platform/window/sdl_audio.h"
-#include "platform/machine/video.h"
 
 // A copy of the visible screen, as handed from the game to the window.
 struct ScreenFrame {

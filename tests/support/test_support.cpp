@@ -12,14 +12,14 @@
 #include "files/images.h"
 #include "files/settings.h"
 #include "game/state.h"
-#include "platform/run/backend.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
-#include "platform/run/keyscript.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/random.h"
 #include "platform/machine/video.h"
+#include "platform/run/backend.h"
+#include "platform/run/keyscript.h"
 
 namespace fs = std::filesystem;
 
