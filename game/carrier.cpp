@@ -6,6 +6,7 @@
 #include "files/settings.h"
 #include "game/click.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/key_codes.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/random.h"
 #include "platform/machine/speaker.h"
@@ -28,23 +29,13 @@ constexpr int16_t kPauseTextY = 20;
 
 constexpr uint8_t kKeySlot1 = '1';
 constexpr uint8_t kKeySlot3 = '3';
-constexpr uint8_t kKeyEnter = 13;
-constexpr uint8_t kCommandPark = 82;   // Insert, or R
-constexpr uint8_t kCommandFetch = 83;  // Delete, or S
+constexpr uint8_t kCommandPark = kScanIns;   // Insert, or R, whose byte is the same
+constexpr uint8_t kCommandFetch = kScanDel;  // Delete, or S, whose byte is the same
 constexpr uint8_t kKeySound = 's';
 constexpr uint8_t kKeyTroublemaker = 'H';
 constexpr uint8_t kKeyTroublemakerLower = 'h';
 constexpr uint8_t kKeyPause = 'P';
 constexpr uint8_t kKeyPauseLower = 'p';
-
-// A key byte, or the second byte of an extended key.
-uint8_t ReadKey() {
-    uint8_t key = ReadKeyByte();
-    if (key == 0) {
-        key = ReadKeyByte();
-    }
-    return key;
-}
 
 void SpeedUp() {
     if (soundOn) {

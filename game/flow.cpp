@@ -9,18 +9,12 @@
 #include "game/drop.h"
 #include "game/state.h"
 #include "platform/machine/bgi.h"
+#include "platform/machine/key_codes.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
 #include "platform/machine/random.h"
 #include "screens/popup.h"
 #include "screens/title.h"
-
-namespace {
-
-constexpr uint8_t kKeyEsc = 27;
-constexpr uint8_t kKeySpace = 32;
-
-}  // namespace
 
 void StartUp() {
     if (RegisterBGIdriver(kCgaDriver) < 0 || RegisterBGIdriver(kEgaDriver) < 0) {
@@ -46,10 +40,7 @@ void PlayGame() {
             DropBrick();
         }
         if (KeyAvailable()) {
-            lastKey = ReadKeyByte();
-            if (lastKey == 0) {
-                lastKey = ReadKeyByte();
-            }
+            lastKey = ReadKey();
         }
     } while (lastKey != kKeyEsc && !gameOverFlag && brickTotal != kBricksPerGame);
 }

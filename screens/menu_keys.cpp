@@ -5,9 +5,5 @@
 uint8_t WaitForMenuKey() {
     while (!KeyAvailable()) {
     }
-    uint8_t key = ReadKeyByte();
-    if (key == 0) {
-        key = ReadKeyByte();
-    }
-    return key;
+    return ReadKey();
 }

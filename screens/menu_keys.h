@@ -3,11 +3,5 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr uint8_t kKeyF1 = 59;
-inline constexpr uint8_t kKeyF2 = 60;
-inline constexpr uint8_t kKeyF3 = 61;
-inline constexpr uint8_t kKeyF4 = 62;
-inline constexpr uint8_t kKeyEsc = 27;
-
 // Polls the keyboard in a tight loop until a key arrives, then reads it.
 uint8_t WaitForMenuKey();

@@ -10,6 +10,7 @@
 #include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/key_codes.h"
 #include "platform/machine/memory.h"
 #include "screens/menu_keys.h"
 #include "screens/screen_clear.h"
@@ -81,15 +82,15 @@ void OptionsScreen() {
                     DrawSpeedBar();
                 }
                 break;
-            case kKeyF1:
+            case kScanF1:
                 SpeedTest();
                 break;
-            case kKeyF2:
+            case kScanF2:
                 if (displayKind == kCga) {
                     CycleCgaPalette();
                 }
                 break;
-            case kKeyF3:
+            case kScanF3:
                 SaveSettings();
                 return;
             case kKeyEsc:

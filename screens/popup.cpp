@@ -9,6 +9,7 @@
 #include "files/images.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/key_codes.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/speaker.h"
 
@@ -31,8 +32,6 @@ constexpr int16_t kCgaFill = 3;
 constexpr int16_t kCgaFrame = 1;
 constexpr int16_t kEgaFill = 4;
 constexpr int16_t kEgaFrame = 14;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
 constexpr int32_t kBeepHz = 100;
 constexpr int32_t kBeepMs = 10;
 constexpr size_t kMaxTextLength = 255;
@@ -120,11 +119,8 @@ uint8_t ReadNameKey() {
     while (true) {
         while (!KeyAvailable()) {
         }
-        uint8_t key = ReadKeyByte();
-        if (key == 0) {
-            key = ReadKeyByte();
-        }
-        if (IsNameCharacter(key) || key == kEnter || key == kBackspace) {
+        const uint8_t key = ReadKey();
+        if (IsNameCharacter(key) || key == kKeyEnter || key == kKeyBackspace) {
             return key;
         }
         SpeakerTone(kBeepHz);
@@ -138,8 +134,8 @@ std::string ReadName() {
     DrawLabel(BoxX(kNameTextX), BoxY(8), "PLEASE ENTER");
     DrawLabel(BoxX(kNameTextX), BoxY(18), "YOUR NAME:");
     std::string name;
-    for (uint8_t key = ReadNameKey(); key != kEnter; key = ReadNameKey()) {
-        if (key == kBackspace) {
+    for (uint8_t key = ReadNameKey(); key != kKeyEnter; key = ReadNameKey()) {
+        if (key == kKeyBackspace) {
             EraseNameCell(name.size());
             if (!name.empty()) {
                 name.pop_back();

@@ -2,6 +2,7 @@
 
 #include "files/images.h"
 #include "platform/machine/bgi.h"
+#include "platform/machine/key_codes.h"
 #include "platform/machine/program.h"
 #include "screens/help.h"
 #include "screens/menu_keys.h"
@@ -13,19 +14,19 @@ void TitleMenu() {
     ShowTitlePicture();
     while (true) {
         switch (WaitForMenuKey()) {
-            case kKeyF4:
+            case kScanF4:
                 FreeImages();
                 RestoreCrtMode();
                 TextMode80();
                 HaltProgram(0);
-            case kKeyF3:
+            case kScanF3:
                 OptionsScreen();
                 RestoreTitlePicture();
                 break;
-            case kKeyF1:
+            case kScanF1:
                 HelpScreen();
                 break;
-            case kKeyF2:
+            case kScanF2:
                 return;
             default:
                 break;

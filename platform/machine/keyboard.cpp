@@ -78,3 +78,8 @@ uint8_t ReadKeyByte() {
     gBuffer.pop_front();
     return key.code;
 }
+
+uint8_t ReadKey() {
+    const uint8_t key = ReadKeyByte();
+    return key == 0 ? ReadKeyByte() : key;
+}

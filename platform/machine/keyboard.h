@@ -14,6 +14,8 @@ struct Keystroke {
 bool KeyAvailable();
 // The next byte of the buffer; waits until one arrives.
 uint8_t ReadKeyByte();
+// One keystroke as the game reads it: a plain key's byte, or an extended key's scan code.
+uint8_t ReadKey();
 
 // Puts a keystroke into the buffer; false (and dropped) when the buffer is full.
 bool PushKeystroke(Keystroke key);

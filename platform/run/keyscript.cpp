@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/machine/clock.h"
+#include "platform/machine/key_codes.h"
 #include "platform/run/cp437.h"
 #include "platform/run/screenshot.h"
 
@@ -17,25 +18,22 @@ struct NamedKey {
     Keystroke key;
 };
 
-constexpr uint8_t kScanF1 = 59;
-constexpr int kFunctionKeys = 10;
-
 constexpr std::array<NamedKey, 15> kNamedKeys = {{
-    {"esc", {false, 27}},
-    {"enter", {false, 13}},
-    {"space", {false, 32}},
-    {"bs", {false, 8}},
-    {"tab", {false, 9}},
-    {"up", {true, 72}},
-    {"down", {true, 80}},
-    {"left", {true, 75}},
-    {"right", {true, 77}},
-    {"ins", {true, 82}},
-    {"del", {true, 83}},
-    {"home", {true, 71}},
-    {"end", {true, 79}},
-    {"pgup", {true, 73}},
-    {"pgdn", {true, 81}},
+    {"esc", {false, kKeyEsc}},
+    {"enter", {false, kKeyEnter}},
+    {"space", {false, kKeySpace}},
+    {"bs", {false, kKeyBackspace}},
+    {"tab", {false, kKeyTab}},
+    {"up", {true, kScanUp}},
+    {"down", {true, kScanDown}},
+    {"left", {true, kScanLeft}},
+    {"right", {true, kScanRight}},
+    {"ins", {true, kScanIns}},
+    {"del", {true, kScanDel}},
+    {"home", {true, kScanHome}},
+    {"end", {true, kScanEnd}},
+    {"pgup", {true, kScanPgUp}},
+    {"pgdn", {true, kScanPgDn}},
 }};
 
 std::string Lower(std::string s) {

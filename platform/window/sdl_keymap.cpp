@@ -3,15 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/machine/key_codes.h"
 #include "platform/run/cp437.h"
 
 namespace {
-
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kScanF1 = 59;
 
 struct KeyBinding {
     SDL_Keycode sym;
@@ -20,23 +15,24 @@ struct KeyBinding {
 
 // Keys that type no text, with the bytes the PC's BIOS put into the buffer for them.
 constexpr KeyBinding kKeyBindings[] = {
-    {SDLK_ESCAPE, {false, kEsc}},     {SDLK_RETURN, {false, kEnter}},
-    {SDLK_KP_ENTER, {false, kEnter}}, {SDLK_BACKSPACE, {false, kBackspace}},
-    {SDLK_TAB, {false, kTab}},        {SDLK_UP, {true, 72}},
-    {SDLK_DOWN, {true, 80}},          {SDLK_LEFT, {true, 75}},
-    {SDLK_RIGHT, {true, 77}},         {SDLK_INSERT, {true, 82}},
-    {SDLK_DELETE, {true, 83}},        {SDLK_HOME, {true, 71}},
-    {SDLK_END, {true, 79}},           {SDLK_PAGEUP, {true, 73}},
-    {SDLK_PAGEDOWN, {true, 81}},
+    {SDLK_ESCAPE, {false, kKeyEsc}},     {SDLK_RETURN, {false, kKeyEnter}},
+    {SDLK_KP_ENTER, {false, kKeyEnter}}, {SDLK_BACKSPACE, {false, kKeyBackspace}},
+    {SDLK_TAB, {false, kKeyTab}},        {SDLK_UP, {true, kScanUp}},
+    {SDLK_DOWN, {true, kScanDown}},      {SDLK_LEFT, {true, kScanLeft}},
+    {SDLK_RIGHT, {true, kScanRight}},    {SDLK_INSERT, {true, kScanIns}},
+    {SDLK_DELETE, {true, kScanDel}},     {SDLK_HOME, {true, kScanHome}},
+    {SDLK_END, {true, kScanEnd}},        {SDLK_PAGEUP, {true, kScanPgUp}},
+    {SDLK_PAGEDOWN, {true, kScanPgDn}},
 };
 
 // With Num Lock off the keypad is the PC's second set of cursor keys; with it on, its digits
 // arrive as text.
 constexpr KeyBinding kKeypadCursorBindings[] = {
-    {SDLK_KP_8, {true, 72}}, {SDLK_KP_2, {true, 80}}, {SDLK_KP_4, {true, 75}},
-    {SDLK_KP_6, {true, 77}}, {SDLK_KP_0, {true, 82}}, {SDLK_KP_PERIOD, {true, 83}},
-    {SDLK_KP_7, {true, 71}}, {SDLK_KP_1, {true, 79}}, {SDLK_KP_9, {true, 73}},
-    {SDLK_KP_3, {true, 81}},
+    {SDLK_KP_8, {true, kScanUp}},   {SDLK_KP_2, {true, kScanDown}},
+    {SDLK_KP_4, {true, kScanLeft}}, {SDLK_KP_6, {true, kScanRight}},
+    {SDLK_KP_0, {true, kScanIns}},  {SDLK_KP_PERIOD, {true, kScanDel}},
+    {SDLK_KP_7, {true, kScanHome}}, {SDLK_KP_1, {true, kScanEnd}},
+    {SDLK_KP_9, {true, kScanPgUp}}, {SDLK_KP_3, {true, kScanPgDn}},
 };
 
 template <size_t N>
