@@ -1,6 +1,7 @@
 // The platform's options: what each sets, what is left for the game, and what is refused.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,28 +58,86 @@ INSTANTIATE_TEST_SUITE_P(Removal, GameParameters,
                          testing::Values(ParameterCase{{"--seed", "5", "cga"}, {"cga"}},
                                          ParameterCase{{"e", "--headless", "x"}, {"e", "x"}},
                                          ParameterCase{{"--keys", "v", "c"}, {"c"}},
-                                         ParameterCase{{"-v", "--detect", "1"}, {"-v"}}));
+                                         ParameterCase{{"-v", "--detect", "1"}, {"-v"}},
+                                         ParameterCase{{"--keys", "-v", "c"}, {"c"}},
+                                         ParameterCase{{"-", "-ec", "--seed=1", ""},
+                                                       {"-", "-ec", ""}},
+                                         ParameterCase{{"--seed", "1", "--", "--seed", "2", "--"},
+                                                       {"--seed", "2", "--"}},
+                                         ParameterCase{{"--", "-v"}, {"-v"}}));
 
-class OptionFaults : public testing::TestWithParam<Args> {};
+// The ways of writing an option's value that users of GNU programs expect.
+struct SpellingCase {
+    Args arguments;
+    std::optional<uint32_t> seed;
+    std::optional<int16_t> detect;
+    std::string keys;
+};
+
+class Spellings : public testing::TestWithParam<SpellingCase> {};
+
+TEST_P(Spellings, GiveTheOptionItsValue) {
+    const PlatformOptions o = ParseOptions(GetParam().arguments);
+    EXPECT_EQ(o.seed, GetParam().seed);
+    EXPECT_EQ(o.detect, GetParam().detect);
+    EXPECT_EQ(o.keysFile, GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gnu, Spellings,
+    testing::Values(SpellingCase{{"--seed=5"}, 5, std::nullopt, ""},
+                    SpellingCase{{"--seed", "5"}, 5, std::nullopt, ""},
+                    SpellingCase{{"--se=7", "--det", "-2"}, 7, -2, ""},
+                    SpellingCase{{"--detect=-2", "--k", "a=b"}, std::nullopt, -2, "a=b"},
+                    SpellingCase{{"--keys=--seed=3"}, std::nullopt, std::nullopt, "--seed=3"},
+                    SpellingCase{{"--keys", "--seed=3"}, std::nullopt, std::nullopt, "--seed=3"},
+                    SpellingCase{{"--keys="}, std::nullopt, std::nullopt, ""},
+                    SpellingCase{{"--seed=1", "--seed=2"}, 2, std::nullopt, ""}));
+
+TEST(Options, AbbreviatedFlagsAreTheFlags) {
+    const PlatformOptions o = ParseOptions({"--head", "--fu", "--no", "--v"});
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_FALSE(o.aspectCorrection);
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.help);
+}
+
+struct FaultCase {
+    Args arguments;
+    std::vector<std::string> named;  // what the message must name
+};
+
+class OptionFaults : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(OptionFaults, AreRefusedNamingTheOption) {
     try {
-        ParseOptions(GetParam());
+        ParseOptions(GetParam().arguments);
         FAIL() << "accepted";
     } catch (const OptionsError& e) {
-        EXPECT_NE(e.message.find(GetParam().back() == "--" ? "--" : GetParam()[0]),
-                  std::string::npos)
-            << e.message;
+        for (const std::string& word : GetParam().named) {
+            EXPECT_NE(e.message.find(word), std::string::npos) << e.message;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, OptionFaults,
-                         testing::Values(Args{"--bogus"}, Args{"--"}, Args{"--seed"},
-                                         Args{"--keys"}, Args{"--seed", "x"}, Args{"--seed", "-1"},
-                                         Args{"--seed", "4294967296"}, Args{"--seed", "5x"},
-                                         Args{"--seed", ""}, Args{"--detect", "40000"},
-                                         Args{"--linger", "-1"}, Args{"--scale", "0"},
-                                         Args{"--HEADLESS"}));
+INSTANTIATE_TEST_SUITE_P(
+    Faults, OptionFaults,
+    testing::Values(
+        FaultCase{{"--bogus"}, {"unknown", "--bogus"}},
+        FaultCase{{"--bogus=5"}, {"unknown", "--bogus"}},
+        FaultCase{{"--seed"}, {"--seed", "value"}}, FaultCase{{"--keys"}, {"--keys", "value"}},
+        FaultCase{{"--headless=yes"}, {"--headless", "no value"}},
+        FaultCase{{"--s", "5"}, {"--s ", "ambiguous", "--seed", "--scale"}},
+        FaultCase{{"--sc=2"}, {"--sc ", "--scale", "--screenshot"}},
+        FaultCase{{"--seed", "x"}, {"--seed", "'x'"}}, FaultCase{{"--seed=x"}, {"--seed", "'x'"}},
+        FaultCase{{"--seed", "-1"}, {"--seed", "'-1'"}},
+        FaultCase{{"--seed", "4294967296"}, {"--seed"}}, FaultCase{{"--seed", "5x"}, {"--seed"}},
+        FaultCase{{"--seed", ""}, {"--seed"}}, FaultCase{{"--seed="}, {"--seed"}},
+        FaultCase{{"--detect", "40000"}, {"--detect"}}, FaultCase{{"--linger", "-1"}, {"--linger"}},
+        FaultCase{{"--scale", "0"}, {"--scale"}},
+        FaultCase{{"--he"}, {"ambiguous", "--help", "--headless"}},
+        FaultCase{{"--HEADLESS"}, {"--HEADLESS"}}));
 
 struct SeedCase {
     std::optional<uint32_t> option;

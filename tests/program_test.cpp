@@ -84,8 +84,10 @@ TEST_P(UsageErrors, ExitWith64BeforeAnythingOfTheGameRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, UsageErrors,
     testing::Values(
-        UsageCase{"UnknownOption", {"--bogus", "v"}, "", {"--bogus"}},
-        UsageCase{"OptionWithoutValue", {"v", "--seed"}, "", {"--seed"}},
+        UsageCase{"UnknownOption", {"--bogus", "v"}, "", {"--bogus", "--help"}},
+        UsageCase{"AmbiguousOption", {"--s", "5", "v"}, "", {"--s ", "--seed", "--help"}},
+        UsageCase{"FlagWithValue", {"--headless=1", "v"}, "", {"--headless", "--help"}},
+        UsageCase{"OptionWithoutValue", {"v", "--seed"}, "", {"--seed", "--help"}},
         UsageCase{"BadNumber", {"--seed", "12x"}, "", {"--seed", "12x"}},
         UsageCase{"NumberTooLarge", {"--seed", "4294967296"}, "", {"4294967296"}},
         UsageCase{"BadLinger", {"--linger", "soon"}, "", {"--linger"}},

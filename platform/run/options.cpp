@@ -1,8 +1,11 @@
 #include "platform/run/options.h"
 
+#include <getopt.h>
+
 #include <charconv>
-#include <functional>
-#include <map>
+#include <climits>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -20,62 +23,153 @@ T ParseValue(const std::string& option, const std::string& text, int64_t min, in
     return static_cast<T>(value);
 }
 
-using ValueSetter = std::function<void(PlatformOptions&, const std::string&, const std::string&)>;
-using FlagSetter = std::function<void(PlatformOptions&)>;
+constexpr int64_t kMaxScale = 16;
 
-const std::map<std::string, FlagSetter>& Flags() {
-    static const std::map<std::string, FlagSetter> flags = {
-        {"--help", [](PlatformOptions& o) { o.help = true; }},
-        {"--version", [](PlatformOptions& o) { o.version = true; }},
-        {"--headless", [](PlatformOptions& o) { o.headless = true; }},
-        {"--fullscreen", [](PlatformOptions& o) { o.fullscreen = true; }},
-        {"--no-aspect", [](PlatformOptions& o) { o.aspectCorrection = false; }},
-    };
-    return flags;
-}
+// One line an option: its name, whether it takes a value, and what it sets (the name comes
+// along for the messages about a bad value).
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+    void (*set)(PlatformOptions& o, const std::string& name, const std::string& value);
+};
 
-const std::map<std::string, ValueSetter>& ValueOptions() {
-    constexpr int64_t kMaxScale = 16;
-    static const std::map<std::string, ValueSetter> options = {
-        {"--keys", [](PlatformOptions& o, auto&, auto& v) { o.keysFile = v; }},
-        {"--record", [](PlatformOptions& o, auto&, auto& v) { o.recordFile = v; }},
-        {"--screenshot", [](PlatformOptions& o, auto&, auto& v) { o.screenshotFile = v; }},
-        {"--sound-log", [](PlatformOptions& o, auto&, auto& v) { o.soundLogFile = v; }},
-        {"--dir", [](PlatformOptions& o, auto&, auto& v) { o.directory = v; }},
-        {"--seed", [](PlatformOptions& o, auto& n,
-                      auto& v) { o.seed = ParseValue<uint32_t>(n, v, 0, UINT32_MAX); }},
-        {"--detect", [](PlatformOptions& o, auto& n,
-                        auto& v) { o.detect = ParseValue<int16_t>(n, v, INT16_MIN, INT16_MAX); }},
-        {"--linger", [](PlatformOptions& o, auto& n,
-                        auto& v) { o.lingerMs = ParseValue<uint32_t>(n, v, 0, UINT32_MAX); }},
-        {"--scale", [](PlatformOptions& o, auto& n,
-                       auto& v) { o.scale = ParseValue<int>(n, v, 1, kMaxScale); }},
-    };
+const OptionSpec kOptionSpecs[] = {
+    {"help", false, [](PlatformOptions& o, auto&, auto&) { o.help = true; }},
+    {"version", false, [](PlatformOptions& o, auto&, auto&) { o.version = true; }},
+    {"headless", false, [](PlatformOptions& o, auto&, auto&) { o.headless = true; }},
+    {"keys", true, [](PlatformOptions& o, auto&, auto& v) { o.keysFile = v; }},
+    {"record", true, [](PlatformOptions& o, auto&, auto& v) { o.recordFile = v; }},
+    {"seed", true,
+     [](PlatformOptions& o, auto& n, auto& v) {
+         o.seed = ParseValue<uint32_t>(n, v, 0, UINT32_MAX);
+     }},
+    {"detect", true,
+     [](PlatformOptions& o, auto& n, auto& v) {
+         o.detect = ParseValue<int16_t>(n, v, INT16_MIN, INT16_MAX);
+     }},
+    {"screenshot", true, [](PlatformOptions& o, auto&, auto& v) { o.screenshotFile = v; }},
+    {"sound-log", true, [](PlatformOptions& o, auto&, auto& v) { o.soundLogFile = v; }},
+    {"dir", true, [](PlatformOptions& o, auto&, auto& v) { o.directory = v; }},
+    {"linger", true,
+     [](PlatformOptions& o, auto& n, auto& v) {
+         o.lingerMs = ParseValue<uint32_t>(n, v, 0, UINT32_MAX);
+     }},
+    {"scale", true,
+     [](PlatformOptions& o, auto& n, auto& v) { o.scale = ParseValue<int>(n, v, 1, kMaxScale); }},
+    {"fullscreen", false, [](PlatformOptions& o, auto&, auto&) { o.fullscreen = true; }},
+    {"no-aspect", false, [](PlatformOptions& o, auto&, auto&) { o.aspectCorrection = false; }},
+};
+
+// getopt_long returns an option's index in the table plus kFirstOption: above every
+// character, so that an option that lacks its value (optopt >= kFirstOption) tells itself apart
+// from an unknown one (optopt == 0). Every word that is not an option comes back as kWord.
+constexpr int kFirstOption = 256;
+constexpr int kWord = 1;
+// Words returned in order, no short options ("-"), and no messages of getopt's own (opterr).
+constexpr char kShortOptions[] = "-";
+
+const std::vector<option>& LongOptions() {
+    static const std::vector<option> options = [] {
+        std::vector<option> table;
+        int value = kFirstOption;
+        for (const OptionSpec& spec : kOptionSpecs) {
+            table.push_back(
+                {spec.name, spec.takesValue ? required_argument : no_argument, nullptr, value++});
+        }
+        table.push_back({nullptr, 0, nullptr, 0});
+        return table;
+    }();
     return options;
 }
+
+const OptionSpec& SpecOf(int value) {
+    return kOptionSpecs[value - kFirstOption];
+}
+
+// The word as typed, up to its '=' if it has one.
+std::string OptionWord(const char* word) {
+    return std::string(word, std::strcspn(word, "="));
+}
+
+std::string Candidates(const std::string& word) {
+    std::string names;
+    for (const OptionSpec& spec : kOptionSpecs) {
+        if (std::string(spec.name).starts_with(word.substr(2))) {
+            names += (names.empty() ? "" : ", ") + std::string("--") + spec.name;
+        }
+    }
+    return names;
+}
+
+[[noreturn]] void RefuseOption(const char* word, int optionValue) {
+    const std::string typed = OptionWord(word);
+    if (optionValue >= kFirstOption) {
+        const bool takesValue = SpecOf(optionValue).takesValue;
+        throw OptionsError{"option " + typed + (takesValue ? " needs a value" : " takes no value")};
+    }
+    const std::string candidates = Candidates(typed);
+    if (!candidates.empty()) {
+        throw OptionsError{"option " + typed + " is ambiguous: " + candidates};
+    }
+    throw OptionsError{"unknown option " + typed};
+}
+
+// getopt_long would read "-x" as short options; here a word with a single dash belongs to the
+// game (it may also be an option's value, as in --detect -2). getopt sees such a word without
+// its dash, and each pointer it gives back is mapped to the word as typed.
+class GetoptWords {
+  public:
+    explicit GetoptWords(const std::vector<std::string>& arguments) : typed_(arguments) {
+        words_.push_back(const_cast<char*>("palvek"));
+        for (const std::string& word : typed_) {
+            const bool singleDash = word.size() > 1 && word[0] == '-' && word[1] != '-';
+            words_.push_back(const_cast<char*>(word.c_str()) + (singleDash ? 1 : 0));
+        }
+        words_.push_back(nullptr);
+    }
+    int count() const { return static_cast<int>(words_.size()) - 1; }
+    char** words() { return words_.data(); }
+    // The word getopt's pointer stands for: a whole word as typed, or a value after '='.
+    std::string Typed(const char* given) const {
+        for (size_t i = 0; i < typed_.size(); ++i) {
+            if (given == words_[i + 1]) {
+                return typed_[i];
+            }
+        }
+        return given;
+    }
+
+  private:
+    const std::vector<std::string>& typed_;
+    std::vector<char*> words_;
+};
 
 }  // namespace
 
 PlatformOptions ParseOptions(const std::vector<std::string>& arguments) {
     PlatformOptions options;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& arg = arguments[i];
-        if (!arg.starts_with("--")) {
-            options.gameParameters.push_back(arg);
-            continue;
+    GetoptWords words(arguments);
+    optind = 0;  // glibc: start afresh, whatever an earlier parse left behind
+    opterr = 0;
+    for (;;) {
+        const int found =
+            getopt_long(words.count(), words.words(), kShortOptions, LongOptions().data(), nullptr);
+        if (found == -1) {
+            break;
         }
-        if (auto flag = Flags().find(arg); flag != Flags().end()) {
-            flag->second(options);
-            continue;
+        if (found == kWord) {
+            options.gameParameters.push_back(words.Typed(optarg));
+        } else if (found == '?') {
+            RefuseOption(words.words()[optind - 1], optopt);
+        } else {
+            const OptionSpec& spec = SpecOf(found);
+            spec.set(options, std::string("--") + spec.name,
+                     spec.takesValue ? words.Typed(optarg) : std::string());
         }
-        auto valued = ValueOptions().find(arg);
-        if (valued == ValueOptions().end()) {
-            throw OptionsError{"unknown option " + arg};
-        }
-        if (i + 1 >= arguments.size()) {
-            throw OptionsError{"option " + arg + " needs a value"};
-        }
-        valued->second(options, arg, arguments[++i]);
+    }
+    // After "--" the rest is the game's, whatever it looks like.
+    for (int i = optind; i < words.count(); ++i) {
+        options.gameParameters.push_back(arguments[i - 1]);
     }
     return options;
 }
@@ -87,7 +181,8 @@ std::string UsageText() {
            "  V  320x200 with 256 colours    C  CGA, 320x200, 4 colours    E  EGA, 640x200\n"
            "Without a letter the display is detected.\n"
            "\n"
-           "Options:\n"
+           "Options (a value follows as --seed 5 or --seed=5; any unambiguous beginning of an\n"
+           "option's name will do; -- ends the options):\n"
            "  --help              this text\n"
            "  --version           name and version\n"
            "  --headless          no window and no sound; keys only from --keys\n"

@@ -91,7 +91,7 @@ int StartPlatform(int argc, char** argv) {
     try {
         options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const OptionsError& e) {
-        return UsageError(e.message);
+        return UsageError(e.message + " (palvek --help lists the options)");
     }
     if (options.help) {
         std::fputs(UsageText().c_str(), stdout);
