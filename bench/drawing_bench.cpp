@@ -7,6 +7,7 @@
 #include "display/text.h"
 #include "display/vga.h"
 #include "files/images.h"
+#include "game/setup.h"
 #include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "screens/popup.h"

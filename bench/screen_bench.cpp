@@ -4,6 +4,7 @@
 
 #include "display/display_profile.h"
 #include "display/playfield.h"
+#include "game/setup.h"
 #include "game/state.h"
 #include "platform/machine/video.h"
 #include "platform/window/screen_pixels.h"

@@ -11,7 +11,7 @@
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"
 #include "platform/run/options.h"
-#include "platform/window/sdl_backend.h"
+#include "platform/window/sdl_stats.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "files/settings.h"
 #include "game/carrier.h"
 #include "game/drop.h"
+#include "game/setup.h"
 #include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/key_codes.h"

@@ -54,6 +54,3 @@ extern int16_t fallColumn;
 extern int16_t fallRow;
 extern int16_t topRow;
 extern uint8_t lastKey;
-
-// Puts everything back to the start of a game and redraws what changes during one.
-void StartGame();

@@ -10,6 +10,7 @@
 #include "display/playfield.h"
 #include "files/settings.h"
 #include "game/carrier.h"
+#include "game/setup.h"
 #include "game/state.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"

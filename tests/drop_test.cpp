@@ -9,6 +9,7 @@
 #include "display/playfield.h"
 #include "display/vga.h"
 #include "game/drop.h"
+#include "game/setup.h"
 #include "game/state.h"
 #include "platform/machine/clock.h"
 #include "platform/run/backend.h"

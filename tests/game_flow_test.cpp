@@ -13,6 +13,7 @@
 #include "files/images.h"
 #include "files/settings.h"
 #include "game/flow.h"
+#include "game/setup.h"
 #include "game/state.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"

@@ -7,6 +7,7 @@
 
 #include "platform/machine/random.h"
 #include "platform/run/options.h"
+#include "platform/run/session.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "display/vga.h"
 #include "game/drop.h"
 #include "game/scoring.h"
+#include "game/setup.h"
 #include "game/state.h"
 #include "platform/run/backend.h"
 #include "support/test_support.h"

@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "platform/machine/clock.h"
+#include "platform/machine/machine_hooks.h"
 #include "platform/machine/video.h"
-#include "platform/run/backend.h"
-#include "platform/run/options.h"
-#include "platform/run/session.h"
 
 namespace {
 
@@ -87,7 +85,7 @@ void ResetDrawingState() {
 }
 
 void EnterGraphicsMode(int16_t driver, int16_t mode) {
-    RequireDisplay();
+    Hooks().GraphicsStarting();
     gBgi.graphics = true;
     gBgi.driver = driver;
     if (driver == kCgaDriver) {
@@ -294,8 +292,7 @@ int16_t RegisterBGIdriver(int16_t driver) {
 
 void DetectGraph(int16_t& driver, int16_t& mode) {
     NotePlatformCall();
-    const auto& detect = CurrentOptions().detect;
-    driver = detect ? *detect : CurrentBackend().DetectedAdapter();
+    driver = Hooks().DetectedAdapter().value_or(kVgaDriver);
     switch (driver) {
         case kCgaDriver:
             mode = kBestCgaMode;

@@ -1,9 +1,6 @@
 #include "platform/machine/clock.h"
 
-#include "platform/machine/keyboard.h"
-#include "platform/run/backend.h"
-#include "platform/run/keyscript.h"
-#include "platform/run/session.h"
+#include "platform/machine/machine_hooks.h"
 
 namespace {
 
@@ -30,10 +27,7 @@ void NoteEmptyPoll() {
 
 void AdvanceGameClock(uint32_t ms) {
     gClockMs += ms;
-    CurrentBackend().WaitForGameClock(gClockMs);
-    DeliverWindowKeystrokes();
-    ReadKeyScriptOn();
-    CheckEndOfRun();
+    Hooks().TimeMoved(gClockMs);
 }
 
 void DelayMs(int32_t n) {

@@ -12,8 +12,7 @@ uint32_t GameClockMs();
 // only costs time when it directly follows another empty poll.
 void NotePlatformCall();
 
-// Moves the game clock forward; the backend keeps the wall clock in step and the
-// key script is read on.
+// Moves the game clock forward and tells the hooks that time moved.
 void AdvanceGameClock(uint32_t ms);
 
 // Used by KeyAvailable to decide whether an empty poll costs a millisecond.

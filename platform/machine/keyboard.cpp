@@ -3,9 +3,7 @@
 #include <deque>
 
 #include "platform/machine/clock.h"
-#include "platform/run/backend.h"
-#include "platform/run/keyscript.h"
-#include "platform/run/session.h"
+#include "platform/machine/machine_hooks.h"
 
 namespace {
 
@@ -14,12 +12,6 @@ std::deque<Keystroke> gWindowKeys;
 // The scan code of an extended key whose 0 byte has been read.
 bool gSecondBytePending = false;
 
-// New keys from the script and the backend, before the buffer is looked at.
-void CollectKeys() {
-    ReadKeyScriptOn();
-    CurrentBackend().Poll();
-}
-
 }  // namespace
 
 bool PushKeystroke(Keystroke key) {
@@ -27,7 +19,7 @@ bool PushKeystroke(Keystroke key) {
         return false;
     }
     gBuffer.push_back(key);
-    RecordKeystroke(key);
+    Hooks().KeyBuffered(key);
     return true;
 }
 
@@ -50,7 +42,7 @@ void ClearKeyboard() {
 
 bool KeyAvailable() {
     const bool costsTime = PreviousCallWasEmptyPoll();
-    CollectKeys();
+    Hooks().KeysWanted();
     if (!gBuffer.empty()) {
         NotePlatformCall();
         return true;
@@ -64,10 +56,10 @@ bool KeyAvailable() {
 
 uint8_t ReadKeyByte() {
     NotePlatformCall();
-    CollectKeys();
+    Hooks().KeysWanted();
     while (gBuffer.empty()) {
         AdvanceGameClock(1);
-        CollectKeys();
+        Hooks().KeysWanted();
     }
     const Keystroke key = gBuffer.front();
     if (key.extended && !gSecondBytePending) {

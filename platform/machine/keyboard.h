@@ -3,12 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-inline constexpr int kKeyboardBufferSize = 15;
+#include "platform/machine/keystroke.h"
 
-struct Keystroke {
-    bool extended;  // an extended key reads as 0, then its scan code
-    uint8_t code;   // the character byte, or the scan code of an extended key
-};
+inline constexpr int kKeyboardBufferSize = 15;
 
 // True when a byte is waiting; never blocks.
 bool KeyAvailable();

@@ -3,15 +3,15 @@
 #include <cstdio>
 
 #include "platform/machine/clock.h"
+#include "platform/machine/machine_hooks.h"
 #include "platform/machine/video.h"
-#include "platform/run/options.h"
 
 int ParamCount() {
-    return static_cast<int>(CurrentOptions().gameParameters.size());
+    return static_cast<int>(Hooks().Parameters().size());
 }
 
 std::string ParamStr(int index) {
-    const auto& params = CurrentOptions().gameParameters;
+    const auto& params = Hooks().Parameters();
     if (index < 1 || index > static_cast<int>(params.size())) {
         return "";
     }

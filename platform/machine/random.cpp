@@ -4,13 +4,12 @@
 #include <random>
 
 #include "platform/machine/clock.h"
-#include "platform/run/options.h"
+#include "platform/machine/machine_hooks.h"
 
 namespace {
 
 std::mt19937 gGenerator;
 uint32_t gSeed = 0;
-std::optional<uint32_t> gScriptSeed;
 
 }  // namespace
 
@@ -19,16 +18,10 @@ void SeedRandom(uint32_t seed) {
     gGenerator.seed(seed);
 }
 
-void SetScriptSeed(std::optional<uint32_t> seed) {
-    gScriptSeed = seed;
-}
-
 void SeedRandomFromClock() {
     NotePlatformCall();
-    if (CurrentOptions().seed) {
-        SeedRandom(*CurrentOptions().seed);
-    } else if (gScriptSeed) {
-        SeedRandom(*gScriptSeed);
+    if (const auto seed = Hooks().FixedSeed()) {
+        SeedRandom(*seed);
     } else {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         SeedRandom(static_cast<uint32_t>(

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/machine/clock.h"
-#include "platform/run/session.h"
+#include "platform/machine/machine_hooks.h"
 
 const std::array<uint32_t, 16> kEgaColours = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -156,7 +156,7 @@ void BiosSetVideoMode(uint8_t mode) {
     NotePlatformCall();
     VideoState& v = Video();
     if (mode == kBiosModeVga256) {
-        RequireDisplay();
+        Hooks().GraphicsStarting();
         std::fill(v.vga.begin(), v.vga.end(), 0);
         LoadDefaultDac(v.dac);
         EnterMode(VideoMode::Vga256);

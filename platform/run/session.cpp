@@ -10,8 +10,10 @@
 
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/machine_hooks.h"
 #include "platform/machine/program.h"
 #include "platform/machine/random.h"
+#include "platform/machine/speaker.h"
 #include "platform/run/backend.h"
 #include "platform/run/keyscript.h"
 #include "platform/run/options.h"
@@ -26,6 +28,7 @@ std::ofstream gSoundLog;
 std::ostringstream gRecord;
 bool gRecording = false;
 bool gNoDisplay = false;
+std::optional<uint32_t> gScriptSeed;
 volatile std::sig_atomic_t gInterrupted = 0;
 
 // Installed when a window was asked for but none can be opened: detection finds no adapter.
@@ -36,6 +39,78 @@ class NoDisplayBackend final : public Backend {
     void Speaker(uint32_t, int32_t) override {}
     int16_t DetectedAdapter() override { return kGrNotDetected; }
     void Shutdown() override {}
+};
+
+// Ctrl+C ends the run like a closed window, and a headless run ends with exit code 125 once
+// the script has been over for --linger ms.
+void CheckEndOfRun() {
+    if (gInterrupted) {
+        gInterrupted = 0;
+        throw WindowClosed{};
+    }
+    if (!CurrentOptions().headless || !KeyScriptFinished()) {
+        return;
+    }
+    const uint32_t idle = GameClockMs() - KeyScriptFinishedAt();
+    if (idle >= CurrentOptions().lingerMs) {
+        std::fprintf(stderr,
+                     "palvek: the key script ended at %u ms and the program was still running at "
+                     "%u ms; run ended\n",
+                     KeyScriptFinishedAt(), GameClockMs());
+        throw ProgramHalt{kExitScriptEnded};
+    }
+}
+
+// What the run does when the machine reports: the backend keeps pace and gathers input, the
+// script and the window type their keys, and the logs and the record are written.
+class RunHooks final : public MachineHooks {
+  public:
+    void TimeMoved(uint32_t ms) override {
+        CurrentBackend().WaitForGameClock(ms);
+        DeliverWindowKeystrokes();
+        ReadKeyScriptOn();
+        CheckEndOfRun();
+    }
+    void KeysWanted() override {
+        ReadKeyScriptOn();
+        CurrentBackend().Poll();
+    }
+    void KeyBuffered(Keystroke key) override {
+        if (gRecording) {
+            gRecord << "at " << GameClockMs() << ' ' << KeystrokeToken(key) << '\n';
+        }
+    }
+    void ToneStarted(int32_t hz) override {
+        if (gSoundLog.is_open()) {
+            gSoundLog << GameClockMs() << ' ' << hz << '\n';
+        }
+        CurrentBackend().Speaker(GameClockMs(), hz >= kLowestAudibleHz ? hz : 0);
+    }
+    void ToneStopped() override {
+        if (gSoundLog.is_open()) {
+            gSoundLog << GameClockMs() << " off\n";
+        }
+        CurrentBackend().Speaker(GameClockMs(), 0);
+    }
+    // Without a window to show it in (no display, not headless), the run ends with one line
+    // on the console and exit code 0.
+    void GraphicsStarting() override {
+        if (gNoDisplay) {
+            ConsoleWriteLine("PALVEK: no window could be opened (no display is available)");
+            HaltProgram(0);
+        }
+    }
+    std::optional<int16_t> DetectedAdapter() override {
+        const auto& detect = CurrentOptions().detect;
+        return detect ? *detect : CurrentBackend().DetectedAdapter();
+    }
+    // An explicit --seed wins over the script's.
+    std::optional<uint32_t> FixedSeed() override {
+        return CurrentOptions().seed ? CurrentOptions().seed : gScriptSeed;
+    }
+    const std::vector<std::string>& Parameters() override {
+        return CurrentOptions().gameParameters;
+    }
 };
 
 void OnInterrupt(int) {
@@ -127,6 +202,7 @@ int StartPlatform(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit must fail the write, not kill the game
     std::signal(SIGINT, OnInterrupt);
     SetCurrentOptions(options);
+    InstallRunHooks();
     SetScriptSeed(script.seed);
     StartKeyScript(std::move(script));
     InstallBackend(ChooseBackend(options));
@@ -144,49 +220,11 @@ int FinishPlatform(int code) {
     return code;
 }
 
-void CheckEndOfRun() {
-    if (gInterrupted) {
-        gInterrupted = 0;
-        throw WindowClosed{};
-    }
-    if (!CurrentOptions().headless || !KeyScriptFinished()) {
-        return;
-    }
-    const uint32_t idle = GameClockMs() - KeyScriptFinishedAt();
-    if (idle >= CurrentOptions().lingerMs) {
-        std::fprintf(stderr,
-                     "palvek: the key script ended at %u ms and the program was still running at "
-                     "%u ms; run ended\n",
-                     KeyScriptFinishedAt(), GameClockMs());
-        throw ProgramHalt{kExitScriptEnded};
-    }
+void InstallRunHooks() {
+    static RunHooks hooks;
+    InstallMachineHooks(&hooks);
 }
 
-void LogSpeakerTone(int32_t hz) {
-    if (gSoundLog.is_open()) {
-        gSoundLog << GameClockMs() << ' ' << hz << '\n';
-    }
-}
-
-void LogSpeakerOff() {
-    if (gSoundLog.is_open()) {
-        gSoundLog << GameClockMs() << " off\n";
-    }
-}
-
-void RecordKeystroke(Keystroke key) {
-    if (gRecording) {
-        gRecord << "at " << GameClockMs() << ' ' << KeystrokeToken(key) << '\n';
-    }
-}
-
-bool IsHeadless() {
-    return CurrentOptions().headless;
-}
-
-void RequireDisplay() {
-    if (gNoDisplay) {
-        ConsoleWriteLine("PALVEK: no window could be opened (no display is available)");
-        HaltProgram(0);
-    }
+void SetScriptSeed(std::optional<uint32_t> seed) {
+    gScriptSeed = seed;
 }

@@ -1,7 +1,7 @@
 // The windowed backend: the game clock kept in step with the wall clock, the window as the
 // monitor, the keyboard through SDL's text input and the speaker on the sound card. The game
 // thread only waits, hands pictures over and collects input; the window's thread does the rest.
-#include "platform/window/sdl_backend.h"
+#include "platform/window/sdl_stats.h"
 
 #include <sys/prctl.h>
 #include <time.h>
@@ -173,11 +173,6 @@ class SdlBackend final : public Backend {
 };
 
 }  // namespace
-
-SdlWindowStats& SdlStats() {
-    static SdlWindowStats stats;
-    return stats;
-}
 
 std::unique_ptr<Backend> MakeSdlBackend(const PlatformOptions& options) {
     auto window = std::make_unique<SdlWindowThread>();

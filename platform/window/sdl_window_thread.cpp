@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/window/sdl_backend.h"
+#include "platform/window/sdl_stats.h"
 #include "platform/window/sdl_keymap.h"
 #include "platform/window/sdl_screen.h"
 

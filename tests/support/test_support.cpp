@@ -20,8 +20,16 @@
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"
 #include "platform/run/keyscript.h"
+#include "platform/run/session.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Game code in a test process runs on the machine as the program runs it: with the run's hooks.
+[[maybe_unused]] const bool kRunHooksInstalled = (InstallRunHooks(), true);
+
+}  // namespace
 
 ScratchDir::ScratchDir() {
     char pattern[] = "/tmp/palvek-test-XXXXXX";
@@ -55,6 +63,7 @@ bool ScratchDir::Exists(const std::string& name) const {
 }
 
 void ResetPlatform() {
+    InstallRunHooks();
     ResetGameClock();
     ClearKeyboard();
     ResetVideo();
