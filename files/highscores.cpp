@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "display/display_profile.h"
 #include "display/playfield.h"
@@ -36,7 +37,9 @@ constexpr int16_t kScoreFromRight = 54;
 constexpr int kScoreWidth = 6;
 constexpr int kSwallowedBytes = 16;
 
-HighScoreEntry completedTable[kRanks + 1];
+// The table as this run read it, and the entries this run has completed since, in order.
+HighScoreEntry loadedTable[kRanks + 1];
+std::vector<HighScoreEntry> completedEntries;
 bool tableLoaded = false;
 
 HighScoreEntry EmptyEntry() {
@@ -71,14 +74,63 @@ void EncodeTable(const HighScoreEntry* table, uint8_t* bytes) {
     }
 }
 
-void RememberCompletedTable() {
-    std::copy(std::begin(highScoreTable), std::end(highScoreTable), std::begin(completedTable));
+void DecodeTable(const uint8_t* bytes, HighScoreEntry* table) {
+    for (int rank = 1; rank <= kRanks; ++rank) {
+        table[rank] = DecodeEntry(bytes + (rank - 1) * kHighScoreRecordBytes);
+    }
+}
+
+// The first rank whose score is less than or equal to the new one (ties rank the newer result
+// first); 0 when none is.
+int PlaceFor(const HighScoreEntry* table, int32_t newScore) {
+    for (int p = 1; p <= kRanks; ++p) {
+        if (table[p].score <= newScore) {
+            return p;
+        }
+    }
+    return 0;
+}
+
+// The entry at rank 10 is lost.
+void MakeRoom(HighScoreEntry* table, int place) {
+    for (int k = kRanks; k >= place + 1; --k) {
+        table[k] = table[k - 1];
+    }
+}
+
+void InsertEntry(HighScoreEntry* table, const HighScoreEntry& entry) {
+    const int place = PlaceFor(table, entry.score);
+    if (place != 0) {
+        MakeRoom(table, place);
+        table[place] = entry;
+    }
 }
 
 void WriteTable(const HighScoreEntry* table) {
     uint8_t bytes[kTableBytes];
     EncodeTable(table, bytes);
     ReplaceFile(kHighScoreFile, bytes, kTableBytes);
+}
+
+// Another game in the same directory may have saved its table since this run read it. The
+// table is therefore taken from the file as it is now, and this run's completed entries go
+// into it by the rule that placed them after their games, so no player's entry is lost; when
+// nobody else saved, this gives the table in memory. Saved entries are not saved twice.
+void SaveCompletedEntries() {
+    const DirectoryLock lock(kHighScoreFile);
+    HighScoreEntry table[kRanks + 1];
+    uint8_t bytes[kTableBytes];
+    if (ReadFileIfWhole(kHighScoreFile, bytes, kTableBytes)) {
+        DecodeTable(bytes, table);
+    } else {
+        std::copy(std::begin(loadedTable), std::end(loadedTable), std::begin(table));
+    }
+    for (const HighScoreEntry& entry : completedEntries) {
+        InsertEntry(table, entry);
+    }
+    WriteTable(table);
+    std::copy(std::begin(table), std::end(table), std::begin(loadedTable));
+    completedEntries.clear();
 }
 
 int16_t PanelRight() {
@@ -115,57 +167,46 @@ void DrawPanel() {
 
 }  // namespace
 
+// Under the directory's lock, so that two games starting together create the file once.
 void LoadHighScores() {
-    DosFile file;
+    const DirectoryLock lock(kHighScoreFile);
     if (FileExists(kHighScoreFile)) {
+        DosFile file;
         uint8_t bytes[kTableBytes];
         ResetFile(file, kHighScoreFile, kHighScoreRecordBytes);
         ReadRecords(file, bytes, kRanks);
         CloseFile(file);
-        for (int rank = 1; rank <= kRanks; ++rank) {
-            highScoreTable[rank] = DecodeEntry(bytes + (rank - 1) * kHighScoreRecordBytes);
-        }
+        DecodeTable(bytes, highScoreTable);
     } else {
-        RewriteFile(file, kHighScoreFile, kHighScoreRecordBytes);
         for (int rank = 1; rank <= kRanks; ++rank) {
-            uint8_t record[kHighScoreRecordBytes];
             highScoreTable[rank] = EmptyEntry();
-            EncodeEntry(highScoreTable[rank], record);
-            WriteRecords(file, record, 1);
         }
-        CloseFile(file);
+        WriteTable(highScoreTable);
     }
-    RememberCompletedTable();
+    std::copy(std::begin(highScoreTable), std::end(highScoreTable), std::begin(loadedTable));
+    completedEntries.clear();
     tableLoaded = true;
 }
 
-// Replacing the file in one step keeps the old table whole when the disk is full.
 void SaveHighScores() {
-    WriteTable(highScoreTable);
+    SaveCompletedEntries();
 }
 
 void SaveCompletedHighScores() {
     if (tableLoaded) {
-        WriteTable(completedTable);
+        SaveCompletedEntries();
     }
 }
 
 void EnterHighScore() {
-    int place = 0;
-    for (int p = 1; p <= kRanks && place == 0; ++p) {
-        if (highScoreTable[p].score <= score) {
-            place = p;
-        }
-    }
+    const int place = PlaceFor(highScoreTable, score);
     if (place == 0) {
         return;
     }
-    for (int k = kRanks; k >= place + 1; --k) {
-        highScoreTable[k] = highScoreTable[k - 1];
-    }
+    MakeRoom(highScoreTable, place);
     const std::string name = ReadName();
     highScoreTable[place] = {name.substr(0, kMaxNameLength), score};
-    RememberCompletedTable();
+    completedEntries.push_back(highScoreTable[place]);
     ShowTopTen();
 }
 

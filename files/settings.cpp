@@ -49,16 +49,15 @@ void LoadSettings() {
     }
 }
 
+// An existing file keeps whatever follows the record; both ways the file is replaced whole.
 void SaveSettings() {
-    DosFile file;
-    if (FileExists(kSettingsFile)) {
-        ResetFile(file, kSettingsFile, kRecordBytes);
-    } else {
-        RewriteFile(file, kSettingsFile, kRecordBytes);
-    }
+    const DirectoryLock lock(kSettingsFile);
     uint8_t record[kRecordBytes];
     StoreInt16(record, gameSpeed);
     StoreInt16(record + 2, cgaPaletteIndex);
-    WriteRecords(file, record, 1);
-    CloseFile(file);
+    if (FileExists(kSettingsFile)) {
+        OverwriteFileStart(kSettingsFile, record, kRecordBytes);
+    } else {
+        ReplaceFile(kSettingsFile, record, kRecordBytes);
+    }
 }

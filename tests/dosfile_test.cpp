@@ -90,11 +90,12 @@ TEST_P(DosFileOpen, FailsWithItsDosError) {
     testing::internal::CaptureStderr();
     const int code = ErrorCode([&] {
         if (c.create) {
-            RewriteFile(file, path, 1);
+            const uint8_t byte = 1;
+            ReplaceFile(path, &byte, 1);
         } else {
             ResetFile(file, path, 1);
+            CloseFile(file);
         }
-        CloseFile(file);
     });
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, c.code) << "as root: " << RunningAsRoot();
@@ -128,14 +129,6 @@ TEST_F(DosFiles, WriteOnlyFileOpensOnlyForRoot) {
         CloseFile(file);
     });
     EXPECT_EQ(code, RunningAsRoot() ? 0 : kErrorAccessDenied);
-}
-
-TEST_F(DosFiles, RewriteTruncatesAndWritesRecords) {
-    RewriteFile(file, dir.File("plain"), 4);
-    const uint8_t record[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    WriteRecords(file, record, 2);
-    CloseFile(file);
-    EXPECT_EQ(dir.Read("plain"), std::vector<uint8_t>(record, record + 8));
 }
 
 struct ReadCase {
@@ -173,19 +166,9 @@ INSTANTIATE_TEST_SUITE_P(Reads, DosFileRead,
 
 TEST_F(DosFiles, WriteThatFindsTheDiskFullFailsWith101) {
     const std::string path = dir.File("full");
-    EXPECT_EQ(ErrorCodeOnFullDisk(10,
-                                  [&] {
-                                      RewriteFile(file, path, 20);
-                                      WriteRecords(file, Bytes(20, 1).data(), 1);
-                                  }),
+    EXPECT_EQ(ErrorCodeOnFullDisk(10, [&] { ReplaceFile(path, Bytes(20, 1).data(), 20); }),
               kErrorDiskFull);
-    EXPECT_EQ(ErrorCodeOnFullDisk(40,
-                                  [&] {
-                                      RewriteFile(file, path, 20);
-                                      WriteRecords(file, Bytes(40, 1).data(), 2);
-                                      CloseFile(file);
-                                  }),
-              0);
+    EXPECT_EQ(ErrorCodeOnFullDisk(40, [&] { ReplaceFile(path, Bytes(40, 1).data(), 40); }), 0);
 }
 
 TEST_F(DosFiles, ReplaceFileWritesTheWholeFileAndLeavesNothingBeside) {

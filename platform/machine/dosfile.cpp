@@ -5,16 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/machine/clock.h"
 #include "platform/machine/runtime_error.h"
+#include "platform/machine/safe_write.h"
 
 namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr mode_t kNewFileMode = 0666;
 
 // The DOS error nearest to an operating-system error when opening or creating a file.
 int OpenErrorCode(int err) {
@@ -47,8 +47,34 @@ std::string OpenErrorText(int code) {
     }
 }
 
-bool IsDiskFull(int err) {
-    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+// The DOS error nearest to a failed safe write: where the operating system names no cause
+// that DOS knew, a failed open or rename denies access and a failed write finds no room.
+int WriteErrorCode(const WriteFailure& failure) {
+    switch (failure.error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return kErrorDiskFull;
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return kErrorFileNotFound;
+        case ENOMEM:
+            return kErrorOutOfMemory;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ELOOP:
+        case ETXTBSY:
+        case EBUSY:
+            return kErrorAccessDenied;
+        default:
+            return failure.step == WriteStep::Open || failure.step == WriteStep::Create ||
+                           failure.step == WriteStep::Rename
+                       ? kErrorAccessDenied
+                       : kErrorDiskFull;
+    }
 }
 
 // Root may write any file, but a DOS program may not write a file marked read-only: a file
@@ -61,23 +87,29 @@ bool IsReadOnly(const struct stat& st) {
     RunTimeError(code, name, OpenErrorText(code));
 }
 
-void OpenChecked(DosFile& file, const std::string& name, int32_t recordSize, int flags) {
-    NotePlatformCall();
+[[noreturn]] void FailNotRegular(const std::string& name) {
+    RunTimeError(kErrorAccessDenied, name,
+                 "cannot be opened: it is not a regular file (a pipe, a device or a directory)");
+}
+
+// Opened without waiting, so that a pipe of the name cannot hold the program, and refused at
+// once unless it is a regular file that the program may write.
+int OpenExisting(const std::string& name) {
+    const int handle = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) {
+        FailOpen(name, errno == EISDIR ? kErrorAccessDenied : OpenErrorCode(errno));
+    }
     struct stat st;
-    const bool exists = ::stat(name.c_str(), &st) == 0;
-    if (exists && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
+    if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(handle);
+        FailNotRegular(name);
+    }
+    if (IsReadOnly(st)) {
+        ::close(handle);
         FailOpen(name, kErrorAccessDenied);
     }
-    if (!exists && (flags & O_CREAT) == 0) {
-        FailOpen(name, OpenErrorCode(errno));
-    }
-    const int handle = ::open(name.c_str(), flags | O_CLOEXEC, kNewFileMode);
-    if (handle < 0) {
-        FailOpen(name, OpenErrorCode(errno));
-    }
-    file.handle = handle;
-    file.name = name;
-    file.recordSize = recordSize < 1 ? 1 : recordSize;
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
 }
 
 // A failed read or write ends the run, but the handle is released first, so that a run that
@@ -86,6 +118,59 @@ void OpenChecked(DosFile& file, const std::string& name, int32_t recordSize, int
     ::close(file.handle);
     file.handle = -1;
     RunTimeError(code, file.name, what);
+}
+
+// Up to count bytes from the handle's position; fewer only at the end of the file.
+ssize_t ReadUpTo(int handle, uint8_t* out, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(handle, out + done, count - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+std::vector<uint8_t> ReadToEnd(DosFile& file) {
+    std::vector<uint8_t> bytes;
+    struct stat st;
+    if (::fstat(file.handle, &st) == 0) {
+        bytes.reserve(static_cast<size_t>(st.st_size));
+    }
+    uint8_t chunk[4096];
+    for (;;) {
+        const ssize_t n = ReadUpTo(file.handle, chunk, sizeof chunk);
+        if (n < 0) {
+            FailTransfer(file, kErrorReadPastEnd,
+                         std::string("could not be read: ") + std::strerror(errno));
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (static_cast<size_t>(n) < sizeof chunk) {
+            return bytes;
+        }
+    }
+}
+
+// Names the file a link leads to, so that a failure points where the player must look.
+std::string ThroughLink(const std::string& name) {
+    const std::string target = FollowLinks(name);
+    return target == name ? "" : " (the file it links to, " + target + ")";
+}
+
+void WriteWholeFile(const std::string& name, const uint8_t* bytes, size_t count) {
+    const auto failure = WriteFileSafely(name, {bytes, count});
+    if (failure) {
+        RunTimeError(WriteErrorCode(*failure), name,
+                     DescribeWriteFailure(*failure) + ThroughLink(name));
+    }
 }
 
 }  // namespace
@@ -103,52 +188,22 @@ int FindDirectoryEntry(const std::string& name) {
 }
 
 void ResetFile(DosFile& file, const std::string& name, int32_t recordSize) {
-    OpenChecked(file, name, recordSize, O_RDWR);
-}
-
-void RewriteFile(DosFile& file, const std::string& name, int32_t recordSize) {
-    OpenChecked(file, name, recordSize, O_RDWR | O_CREAT | O_TRUNC);
+    NotePlatformCall();
+    file.handle = OpenExisting(name);
+    file.name = name;
+    file.recordSize = recordSize < 1 ? 1 : recordSize;
 }
 
 void ReadRecords(DosFile& file, void* buffer, int32_t count) {
     NotePlatformCall();
     const size_t total = static_cast<size_t>(count) * static_cast<size_t>(file.recordSize);
-    auto* out = static_cast<uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < total) {
-        const ssize_t n = ::read(file.handle, out + done, total - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            FailTransfer(file, kErrorReadPastEnd,
-                         std::string("could not be read: ") + std::strerror(errno));
-        }
-        if (n == 0) {
-            FailTransfer(file, kErrorReadPastEnd, "is shorter than expected");
-        }
-        done += static_cast<size_t>(n);
+    const ssize_t n = ReadUpTo(file.handle, static_cast<uint8_t*>(buffer), total);
+    if (n < 0) {
+        FailTransfer(file, kErrorReadPastEnd,
+                     std::string("could not be read: ") + std::strerror(errno));
     }
-}
-
-void WriteRecords(DosFile& file, const void* buffer, int32_t count) {
-    NotePlatformCall();
-    const size_t total = static_cast<size_t>(count) * static_cast<size_t>(file.recordSize);
-    const auto* in = static_cast<const uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < total) {
-        const ssize_t n = ::write(file.handle, in + done, total - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && !IsDiskFull(errno)) {
-            FailTransfer(file, kErrorDiskFull,
-                         std::string("could not be written: ") + std::strerror(errno));
-        }
-        if (n <= 0) {
-            FailTransfer(file, kErrorDiskFull, "could not be written: the disk is full");
-        }
-        done += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < total) {
+        FailTransfer(file, kErrorReadPastEnd, "is shorter than expected");
     }
 }
 
@@ -165,54 +220,45 @@ void CloseFile(DosFile& file) {
     }
 }
 
-void RenameFile(const std::string& from, const std::string& to) {
+bool ReadFileIfWhole(const std::string& name, void* buffer, int32_t count) {
     NotePlatformCall();
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-        RunTimeError(kErrorAccessDenied, to,
-                     std::string("could not be replaced: ") + std::strerror(errno));
+    const int handle = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) {
+        return false;
     }
+    struct stat st;
+    const bool regular = ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+    const bool whole =
+        regular && ReadUpTo(handle, static_cast<uint8_t*>(buffer), static_cast<size_t>(count)) ==
+                       static_cast<ssize_t>(count);
+    ::close(handle);
+    return whole;
 }
 
 void ReplaceFile(const std::string& name, const void* bytes, int32_t count) {
     NotePlatformCall();
     struct stat st;
-    if (::stat(name.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
-        FailOpen(name, kErrorAccessDenied);
-    }
-    const std::string temporary = name + ".new";
-    const int handle =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
-    if (handle < 0) {
-        FailOpen(name, OpenErrorCode(errno));
-    }
-    const auto* in = static_cast<const uint8_t*>(bytes);
-    size_t done = 0;
-    int failure = 0;
-    while (done < static_cast<size_t>(count) && failure == 0) {
-        const ssize_t n = ::write(handle, in + done, static_cast<size_t>(count) - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
+    if (::stat(name.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) || IsReadOnly(st)) {
+            FailOpen(name, kErrorAccessDenied);
         }
-        failure = n > 0 ? 0 : (n < 0 ? errno : ENOSPC);
-        done += n > 0 ? static_cast<size_t>(n) : 0;
+        if (!S_ISREG(st.st_mode)) {
+            FailNotRegular(name);
+        }
     }
-    if (failure == 0 && ::fsync(handle) != 0) {
-        failure = errno;
+    WriteWholeFile(name, static_cast<const uint8_t*>(bytes), static_cast<size_t>(count));
+}
+
+void OverwriteFileStart(const std::string& name, const void* bytes, int32_t count) {
+    NotePlatformCall();
+    DosFile file;
+    file.handle = OpenExisting(name);
+    file.name = name;
+    std::vector<uint8_t> content = ReadToEnd(file);
+    CloseFile(file);
+    if (content.size() < static_cast<size_t>(count)) {
+        content.resize(static_cast<size_t>(count));
     }
-    if (::close(handle) != 0 && failure == 0) {
-        failure = errno;
-    }
-    if (failure == 0 && std::rename(temporary.c_str(), name.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temporary.c_str());
-        RunTimeError(kErrorAccessDenied, name,
-                     std::string("could not be replaced: ") + std::strerror(err));
-    }
-    if (failure != 0) {
-        ::unlink(temporary.c_str());
-        RunTimeError(kErrorDiskFull, name,
-                     IsDiskFull(failure)
-                         ? "could not be written: the disk is full"
-                         : std::string("could not be written: ") + std::strerror(failure));
-    }
+    std::memcpy(content.data(), bytes, static_cast<size_t>(count));
+    WriteWholeFile(name, content.data(), content.size());
 }

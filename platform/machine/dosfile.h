@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/machine/safe_write.h"
+
 // DOS error code of a directory search that found no entry of the name.
 inline constexpr int kDosNoMoreFiles = 18;
 
@@ -17,19 +19,22 @@ struct DosFile {
 int FindDirectoryEntry(const std::string& name);
 
 // Opens an existing file for reading and writing at its beginning (error 2, or 5 for a
-// directory or a file whose permission bits deny writing, whoever runs the program).
+// directory, a pipe, a device, or a file whose permission bits deny writing, whoever runs the
+// program). A pipe never makes the open or a read wait.
 void ResetFile(DosFile& file, const std::string& name, int32_t recordSize);
-// Creates the file, or truncates it when it exists.
-void RewriteFile(DosFile& file, const std::string& name, int32_t recordSize);
 // Reads exactly count records; a file too short fails with error 100.
 void ReadRecords(DosFile& file, void* buffer, int32_t count);
-// Writes count records; a full disk fails with error 101.
-void WriteRecords(DosFile& file, const void* buffer, int32_t count);
 void CloseFile(DosFile& file);
-// Renames a closed file over another, replacing it in one step.
-void RenameFile(const std::string& from, const std::string& to);
 
-// Writes a whole file in one step: the bytes go to a file beside it, which replaces the old
-// one only when it is complete, so a failed write (error 101) leaves the old file whole. An
-// existing directory or read-only file of the name fails with error 5, as opening it would.
+// Reads the first count bytes of a regular file; false, and no error, when there is no such
+// file or it is shorter.
+bool ReadFileIfWhole(const std::string& name, void* buffer, int32_t count);
+
+// Writes a whole file in one step: a crash or a failed write leaves the old file or the new
+// one, never a short one (a full disk is error 101, a directory that refuses is error 5). An
+// existing directory, pipe, device or read-only file of the name fails with error 5, as
+// opening it would.
 void ReplaceFile(const std::string& name, const void* bytes, int32_t count);
+// Replaces the first count bytes of an existing file and keeps the rest, in one step as
+// ReplaceFile writes; the file is opened first as ResetFile opens it.
+void OverwriteFileStart(const std::string& name, const void* bytes, int32_t count);

@@ -1,0 +1,249 @@
+#include "platform/machine/safe_write.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPermissionBits = 07777;
+constexpr int kMaxLinks = 40;  // as the kernel follows them
+constexpr int kNameTries = 100;
+constexpr int kSuffixLength = 6;
+constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A hidden name beside the target, such as ".PALVEK.TOP.k3Xw9q".
+std::string TemporaryName(const std::string& target) {
+    static std::random_device source;
+    std::uniform_int_distribution<size_t> pick(0, sizeof kNameCharacters - 2);
+    std::string name = DirectoryOf(target) + "/." + BaseOf(target) + ".";
+    for (int i = 0; i < kSuffixLength; ++i) {
+        name += kNameCharacters[pick(source)];
+    }
+    return name;
+}
+
+// mkstemp would do, but it makes the file 0600; a file this program creates gets 0666 less
+// the umask, as any new file does, and only open applies the umask. O_EXCL with O_CREAT never
+// opens an existing entry, and O_NOFOLLOW says so twice for a link of that name.
+int CreateTemporary(const std::string& target, std::string& name) {
+    for (int i = 0; i < kNameTries; ++i) {
+        name = TemporaryName(target);
+        const int handle = ::open(
+            name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+        if (handle >= 0 || errno != EEXIST) {
+            return handle;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// 0, or the error that stopped the write; a write that takes nothing is a full disk.
+int WriteAll(int handle, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(handle, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? errno : ENOSPC;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// Pipes, terminals and some devices cannot be synced, and need not be.
+bool SyncFailed(int handle) {
+    return ::fsync(handle) != 0 && errno != EINVAL;
+}
+
+// The new file takes the place of the old one, so it takes its owner and group (where this
+// program may give them; otherwise at least the group, which a member may give) and then its
+// permission bits, after the owner, because changing the owner clears the set-id bits.
+void CarryOwnerAndMode(int handle, const struct stat& old) {
+    if (::fchown(handle, old.st_uid, old.st_gid) != 0 &&
+        ::fchown(handle, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // The new file stays this program's and its group's, as any file it creates.
+    }
+    if (::fchmod(handle, old.st_mode & kPermissionBits) != 0) {
+        // Only a file system without permission bits refuses, and then nothing is lost.
+    }
+}
+
+std::optional<WriteFailure> WriteSyncClose(int handle, const std::string& file,
+                                           std::span<const uint8_t> bytes, bool cut) {
+    std::optional<WriteFailure> failure;
+    if (const int error = WriteAll(handle, bytes); error != 0) {
+        failure = WriteFailure{WriteStep::Write, error, file};
+    } else if (cut && ::ftruncate(handle, static_cast<off_t>(bytes.size())) != 0) {
+        failure = WriteFailure{WriteStep::Write, errno, file};
+    } else if (SyncFailed(handle)) {
+        failure = WriteFailure{WriteStep::Sync, errno, file};
+    }
+    if (::close(handle) != 0 && !failure && errno != EINTR) {
+        failure = WriteFailure{WriteStep::Close, errno, file};
+    }
+    return failure;
+}
+
+// The old way: the new bytes over the old, then the file cut to their length. The game's
+// files never shrink when they are saved, so even a write cut off half way leaves a file
+// that is no shorter than before.
+std::optional<WriteFailure> RewriteInPlace(const std::string& target,
+                                           std::span<const uint8_t> bytes, bool regular) {
+    // Without O_NONBLOCK a pipe nobody reads would hold the open for ever.
+    const int handle = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) {
+        return WriteFailure{WriteStep::Open, errno, target};
+    }
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return WriteSyncClose(handle, target, bytes, regular);
+}
+
+std::optional<WriteFailure> SyncDirectory(const std::string& directory) {
+    const int handle = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        return WriteFailure{WriteStep::SyncDirectory, errno, directory};
+    }
+    std::optional<WriteFailure> failure;
+    if (SyncFailed(handle)) {
+        failure = WriteFailure{WriteStep::SyncDirectory, errno, directory};
+    }
+    ::close(handle);
+    return failure;
+}
+
+bool IsPermissionError(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+std::string Reason(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EFBIG:
+            return "the disk is full";
+        case EDQUOT:
+            return "the disk quota is used up";
+        default:
+            return std::strerror(error);
+    }
+}
+
+}  // namespace
+
+std::string FollowLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return current;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof target) {
+            return current;
+        }
+        const std::string next(target, static_cast<size_t>(length));
+        current = next.front() == '/' ? next : DirectoryOf(current) + "/" + next;
+    }
+    return current;
+}
+
+std::optional<WriteFailure> WriteFileSafely(const std::string& path,
+                                            std::span<const uint8_t> bytes) {
+    const std::string target = FollowLinks(path);
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) {
+        return WriteFailure{WriteStep::Open, errno, target};  // a link loop, a file as folder
+    }
+    if (exists && S_ISDIR(old.st_mode)) {
+        return WriteFailure{WriteStep::Open, EISDIR, target};
+    }
+    if (exists && !S_ISREG(old.st_mode)) {
+        return RewriteInPlace(target, bytes, false);
+    }
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return WriteFailure{WriteStep::Open, errno, target};
+    }
+    std::string temporary;
+    const int handle = CreateTemporary(target, temporary);
+    if (handle < 0) {
+        if (exists && IsPermissionError(errno)) {
+            return RewriteInPlace(target, bytes, true);
+        }
+        return WriteFailure{WriteStep::Create, errno, DirectoryOf(target)};
+    }
+    if (exists) {
+        CarryOwnerAndMode(handle, old);
+    }
+    std::optional<WriteFailure> failure = WriteSyncClose(handle, target, bytes, false);
+    if (!failure && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        failure = WriteFailure{WriteStep::Rename, errno, target};
+    }
+    if (failure) {
+        ::unlink(temporary.c_str());
+        return failure;
+    }
+    return SyncDirectory(DirectoryOf(target));
+}
+
+std::string DescribeWriteFailure(const WriteFailure& failure) {
+    const std::string reason = Reason(failure.error);
+    switch (failure.step) {
+        case WriteStep::Open:
+            return "cannot be opened for writing: " + reason;
+        case WriteStep::Create:
+            return "cannot be saved: no new file can be made in " + failure.file + " (" + reason +
+                   ")";
+        case WriteStep::Write:
+            return "could not be written: " + reason;
+        case WriteStep::Sync:
+        case WriteStep::Close:
+            return "could not be written to the disk: " + reason;
+        case WriteStep::Rename:
+            return "could not be replaced: " + reason;
+        case WriteStep::SyncDirectory:
+            return "was written, but its directory " + failure.file +
+                   " could not be synced: " + reason;
+    }
+    return reason;
+}
+
+DirectoryLock::DirectoryLock(const std::string& path) {
+    handle_ = ::open(DirectoryOf(FollowLinks(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle_ >= 0) {
+        while (::flock(handle_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+DirectoryLock::~DirectoryLock() {
+    if (handle_ >= 0) {
+        ::close(handle_);
+    }
+}
