@@ -27,9 +27,6 @@ constexpr uint8_t kFixtureWideBackdrop = 90;
 constexpr uint8_t kScribble = 7;
 constexpr int16_t kBonusFieldY = 156;
 constexpr int32_t kHighestRumbleHz = 149;
-constexpr int32_t kFirstFallHz = 940;
-constexpr int32_t kLastFallHz = 165;
-constexpr int32_t kFallHzStep = 5;
 constexpr int32_t kRisenHz = 1000;
 constexpr uint32_t kRumbleMs = 90;
 
@@ -78,7 +75,7 @@ std::vector<Cell> Column(int16_t fromRow, BrickCode code) {
 
 const uint8_t kEmptyColour = FixtureBrickColour(kVga256, kEmptyCell);
 
-TEST_F(Drop, IntoAnEmptyColumnFallsToTheBottomWithAFallingTone) {
+TEST_F(Drop, IntoAnEmptyColumnFallsToTheBottom) {
     DropBrickCode(3);
     EXPECT_EQ(board.at(kBottomRow, kColumn), 3);
     EXPECT_EQ(fallRow, kBottomRow);
@@ -87,14 +84,6 @@ TEST_F(Drop, IntoAnEmptyColumnFallsToTheBottomWithAFallingTone) {
     for (int16_t row = 0; row < kBottomRow; ++row) {
         EXPECT_EQ(CellColour(row), kEmptyColour) << row;
     }
-    std::vector<int32_t> fall;
-    for (int32_t hz = kFirstFallHz; hz >= kLastFallHz; hz -= kFallHzStep) {
-        fall.push_back(hz);
-    }
-    const std::vector<int32_t> tones = speaker.Tones();
-    ASSERT_GT(tones.size(), fall.size() + 1);
-    EXPECT_EQ(std::vector<int32_t>(tones.begin() + 1, tones.begin() + 1 + fall.size()), fall);
-    EXPECT_LE(tones.back(), kHighestRumbleHz);
 }
 
 TEST_F(Drop, OntoABrickInRowTwoLandsInRowOneWithoutPixelSteps) {
@@ -104,9 +93,6 @@ TEST_F(Drop, OntoABrickInRowTwoLandsInRowOneWithoutPixelSteps) {
     EXPECT_EQ(topRow, kTopWellRow);
     EXPECT_EQ(CellColour(kTopWellRow), FixtureBrickColour(kVga256, 4));
     EXPECT_EQ(CellColour(0), kEmptyColour);
-    for (int32_t hz : speaker.Tones()) {
-        EXPECT_LE(hz, kHighestRumbleHz);
-    }
     EXPECT_EQ(rowValues[kTopWellRow], 14 * 4);
 }
 

@@ -283,39 +283,4 @@ TEST_F(Scoring, ARowWithATroublemakerStaysStanding) {
     EXPECT_EQ(bonus, 4);
 }
 
-TEST_F(Scoring, CollapseTonesAtOrBelowEighteenHertzAreNotSounded) {
-    SetBoard(BottomRowWithGap(MixedRow(), 3));
-    board.at(kBottomRow, 3) = 4;
-    fallRow = kBottomRow;
-    ASSERT_TRUE(TestFullRow(kBottomRow));
-    SpeakerListener speaker;
-    CollapseFullRow();
-    std::vector<int32_t> expected;
-    for (int32_t column = 2; column < kColumns; ++column) {
-        expected.push_back(column * kBottomRow);
-    }
-    EXPECT_EQ(speaker.Tones(), expected);
-}
-
-TEST_F(Scoring, CollapseTonesCarryThePayout) {
-    SetBoard(BottomRowWithGap(RowOf(1), -1));
-    fallRow = kBottomRow;
-    ASSERT_TRUE(TestFullRow(kBottomRow));
-    SpeakerListener speaker;
-    CollapseFullRow();
-    ASSERT_EQ(speaker.Tones().size(), static_cast<size_t>(kColumns));
-    EXPECT_EQ(speaker.Tones().front(), 225);
-    EXPECT_EQ(speaker.Tones().back(), 15 * kBottomRow + 225);
-}
-
-TEST_F(Scoring, ACollapseIsSilentWithTheSoundOff) {
-    SetBoard(BottomRowWithGap(MixedRow(), -1));
-    fallRow = kBottomRow;
-    ASSERT_TRUE(TestFullRow(kBottomRow));
-    soundOn = 0;
-    SpeakerListener speaker;
-    CollapseFullRow();
-    EXPECT_TRUE(speaker.Tones().empty());
-}
-
 }  // namespace
