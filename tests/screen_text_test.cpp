@@ -1,0 +1,253 @@
+// Every text of every screen, in each set-up, read off the screenshots of one whole-program
+// run through all screens (the tour of tests/golden/tour.keys).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/screen_reader.h"
+#include "support/test_support.h"
+#include "support/tour.h"
+
+namespace {
+
+enum class Style {
+    Label,    // the game's own text drawing; `ink` is the CGA colour
+    Plain,    // the graphics library's text as it is, in `ink`
+    Picture,  // painted into the title picture, in `ink`, often on a ground of the same colour
+};
+
+struct ScreenText {
+    const char* shot;
+    const char* setups;  // the display letters the line holds for
+    int x, y;
+    const char* text;
+    Style style;
+    int ink;
+};
+
+constexpr Style L = Style::Label;
+constexpr Style P = Style::Plain;
+constexpr Style A = Style::Picture;
+constexpr int kNoInk = -1;  // a label outside CGA: its colours are the set-up's own
+
+// clang-format off
+const ScreenText kScreenTexts[] = {
+    // The title picture: the subtitle, the key caps and what they do.
+    {"title", "V", 68, 79, "THE BRICK DROPPING GAME", A, 109},
+    {"title", "V", 60, 151, "F1", A, 107}, {"title", "V", 176, 151, "F2", A, 107},
+    {"title", "V", 60, 169, "F3", A, 107}, {"title", "V", 176, 169, "F4", A, 107},
+    {"title", "V", 88, 151, "HELP", A, 52}, {"title", "V", 204, 151, "PLAY", A, 52},
+    {"title", "V", 88, 169, "OPTIONS", A, 52}, {"title", "V", 204, 169, "QUIT", A, 52},
+    {"title", "C", 68, 79, "THE BRICK DROPPING GAME", A, 2},
+    {"title", "C", 60, 151, "F1", A, 0}, {"title", "C", 176, 151, "F2", A, 0},
+    {"title", "C", 60, 169, "F3", A, 0}, {"title", "C", 176, 169, "F4", A, 0},
+    {"title", "C", 88, 151, "HELP", A, 3}, {"title", "C", 204, 151, "PLAY", A, 3},
+    {"title", "C", 88, 169, "OPTIONS", A, 3}, {"title", "C", 204, 169, "QUIT", A, 3},
+    {"title", "E", 136, 79, "THE BRICK DROPPING GAME", A, 11},
+    {"title", "E", 120, 151, "F1", A, 0}, {"title", "E", 352, 151, "F2", A, 0},
+    {"title", "E", 120, 169, "F3", A, 0}, {"title", "E", 352, 169, "F4", A, 0},
+    {"title", "E", 176, 151, "HELP", A, 14}, {"title", "E", 408, 151, "PLAY", A, 14},
+    {"title", "E", 176, 169, "OPTIONS", A, 14}, {"title", "E", 408, 169, "QUIT", A, 14},
+    {"title-again", "V", 88, 169, "OPTIONS", A, 52},
+    {"title-again", "C", 88, 169, "OPTIONS", A, 3},
+    {"title-again", "E", 176, 169, "OPTIONS", A, 14},
+
+    // The help page, every line.
+    {"help", "VCE", 4, 6, "Das", L, 2},
+    {"help", "VC", 160, 6, "sind die PALVEK-", L, 2},
+    {"help", "E", 320, 6, "sind die PALVEK-", L, kNoInk},
+    {"help", "VCE", 4, 18, "Spielsteine (BRICKS), die mit der", L, 2},
+    {"help", "VCE", 4, 30, "SPACE-Taste so abzuwerfen sind, da\xE1", L, 2},
+    {"help", "VCE", 4, 42, "ein m\x94glichst hoher BONUS erzielt wird.", L, 2},
+    {"help", "VCE", 4, 54, "Neben-, \x81" "bereinander und diagonal", L, 2},
+    {"help", "VCE", 4, 66, "liegende gleiche Steine bringen Bonus-", L, 2},
+    {"help", "VCE", 4, 78, "punkte.", L, 2},
+    {"help", "VC", 20, 90, "l\x94scht senkrechte Reihen. Es kann", L, 2},
+    {"help", "E", 32, 90, "l\x94scht senkrechte Reihen. Es kann", L, kNoInk},
+    {"help", "VCE", 4, 102, "mit ENTER im STACK aufgehoben und", L, 2},
+    {"help", "VCE", 4, 114, "sp\x84ter mit ENTER zur\x81" "ckgeholt werden.", L, 2},
+    {"help", "VC", 20, 126, "tritt dann und wann als St\x94renfried", L, 2},
+    {"help", "E", 32, 126, "tritt dann und wann als St\x94renfried", L, kNoInk},
+    {"help", "VCE", 4, 138, "in Erscheinung!", L, 2},
+    {"help", "VCE", 4, 150, "Eine volle Reihe aus lauter gleichen", L, 2},
+    {"help", "VCE", 4, 162, "Steinen bringt eine Menge Bonus-Punkte.", L, 2},
+    {"help", "VC", 68, 182, "Bitte eine Taste dr\x81" "cken.", L, 2},
+    {"help", "E", 132, 182, "Bitte eine Taste dr\x81" "cken.", L, kNoInk},
+
+    // The options screen; the palette line only in CGA.
+    {"options", "VC", 100, 6, "PALVEK OPTIONS", L, 2},
+    {"options", "VC", 50, 50, "- SLOW   GAME SPEED   FAST  +", L, 2},
+    {"options", "VC", 90, 80, "F1   TEST SPEED", L, 2},
+    {"options", "C", 90, 100, "F2   CHANGE COLORS", L, 2},
+    {"options", "V", 90, 100, "                  ", L, kNoInk},
+    {"options", "VC", 90, 120, "F3   SAVE OPTIONS", L, 2},
+    {"options", "VC", 90, 150, "ESC  RETURN", L, 2},
+    {"options", "E", 200, 6, "PALVEK OPTIONS", L, kNoInk},
+    {"options", "E", 100, 50, "- SLOW   GAME SPEED   FAST  +", L, kNoInk},
+    {"options", "E", 180, 80, "F1   TEST SPEED", L, kNoInk},
+    {"options", "E", 180, 100, "                  ", L, kNoInk},
+    {"options", "E", 180, 120, "F3   SAVE OPTIONS", L, kNoInk},
+    {"options", "E", 180, 150, "ESC  RETURN", L, kNoInk},
+
+    // The boxes over the playfield: the name entry, the question and the pause.
+    {"name", "V", 105, 58, "PLEASE ENTER", L, kNoInk},
+    {"name", "V", 105, 68, "YOUR NAME:", L, kNoInk},
+    {"name", "V", 105, 82, "Anna", L, kNoInk},
+    {"name", "C", 105, 83, "PLEASE ENTER", L, 0},
+    {"name", "C", 105, 93, "YOUR NAME:", L, 0},
+    {"name", "C", 105, 107, "Anna", L, 0},
+    {"name", "E", 210, 83, "PLEASE ENTER", L, kNoInk},
+    {"name", "E", 210, 93, "YOUR NAME:", L, kNoInk},
+    {"name", "E", 210, 107, "Anna", L, kNoInk},
+    {"question", "V", 125, 60, "GAME OVER", L, kNoInk},
+    {"question", "V", 115, 85, "EXIT (Y/N)?", L, kNoInk},
+    {"question", "C", 125, 85, "GAME OVER", L, 0},
+    {"question", "C", 115, 110, "EXIT (Y/N)?", L, 0},
+    {"question", "E", 250, 85, "GAME OVER", L, kNoInk},
+    {"question", "E", 230, 110, "EXIT (Y/N)?", L, kNoInk},
+    {"pause", "V", 115, 70, "GAME PAUSED", L, kNoInk},
+    {"pause", "C", 115, 95, "GAME PAUSED", L, 0},
+    {"pause", "E", 230, 95, "GAME PAUSED", L, kNoInk},
+
+    // The top ten after "Anna" entered at rank 8 with the score 0.
+    {"topten", "VC", 150, 10, "PALVEK TOP 10", L, 3},
+    {"topten", "VC", 115, 27, "Stefan", L, 3},
+    {"topten", "VC", 265, 27, "1234567", L, 3},
+    {"topten", "VC", 115, 39, "J\x81rgen M\x81ller", L, 3},
+    {"topten", "VC", 265, 39, "250000", L, 3},
+    {"topten", "VC", 115, 51, "Wei\xE1", L, 3},
+    {"topten", "VC", 265, 51, " 99999", L, 3},
+    {"topten", "VC", 115, 63, "Max", L, 3},
+    {"topten", "VC", 265, 63, "  4711", L, 3},
+    {"topten", "VC", 115, 75, "Eva", L, 3},
+    {"topten", "VC", 265, 75, "   815", L, 3},
+    {"topten", "VC", 115, 87, "Tom", L, 3},
+    {"topten", "VC", 265, 87, "    42", L, 3},
+    {"topten", "VC", 115, 99, "F\x81nfzehn Zeiche", L, 3},
+    {"topten", "VC", 265, 99, "     7", L, 3},
+    {"topten", "VC", 115, 111, "Anna", L, 3},
+    {"topten", "VC", 265, 111, "     0", L, 3},
+    {"topten", "VC", 115, 123, "               ", L, 3},
+    {"topten", "VC", 265, 123, "     0", L, 3},
+    {"topten", "VC", 115, 135, "               ", L, 3},
+    {"topten", "VC", 265, 135, "     0", L, 3},
+    {"topten", "VC", 150, 170, "PRESS ANY KEY", L, 3},
+    {"topten", "E", 300, 10, "PALVEK TOP 10", L, kNoInk},
+    {"topten", "E", 230, 27, "Stefan", L, kNoInk},
+    {"topten", "E", 531, 27, "1234567", L, kNoInk},
+    {"topten", "E", 230, 39, "J\x81rgen M\x81ller", L, kNoInk},
+    {"topten", "E", 531, 39, "250000", L, kNoInk},
+    {"topten", "E", 230, 51, "Wei\xE1", L, kNoInk},
+    {"topten", "E", 531, 51, " 99999", L, kNoInk},
+    {"topten", "E", 230, 63, "Max", L, kNoInk},
+    {"topten", "E", 531, 63, "  4711", L, kNoInk},
+    {"topten", "E", 230, 75, "Eva", L, kNoInk},
+    {"topten", "E", 531, 75, "   815", L, kNoInk},
+    {"topten", "E", 230, 87, "Tom", L, kNoInk},
+    {"topten", "E", 531, 87, "    42", L, kNoInk},
+    {"topten", "E", 230, 99, "F\x81nfzehn Zeiche", L, kNoInk},
+    {"topten", "E", 531, 99, "     7", L, kNoInk},
+    {"topten", "E", 230, 111, "Anna", L, kNoInk},
+    {"topten", "E", 531, 111, "     0", L, kNoInk},
+    {"topten", "E", 230, 123, "               ", L, kNoInk},
+    {"topten", "E", 531, 123, "     0", L, kNoInk},
+    {"topten", "E", 230, 135, "               ", L, kNoInk},
+    {"topten", "E", 531, 135, "     0", L, kNoInk},
+    {"topten", "E", 300, 170, "PRESS ANY KEY", L, kNoInk},
+
+    // The playfield: the panel's labels, the name and the credit line.
+    {"game", "VCE", 2, 3, "STACK", L, 2},
+    {"game", "VCE", 2, 123, "BRICKS", L, 2},
+    {"game", "VCE", 2, 147, "BONUS", L, 2},
+    {"game", "VCE", 2, 175, "SCORE", L, 2},
+    {"game", "VC", 110, 187, "PALVEK   BY TEAM PALVEK", L, 2},
+    {"game", "E", 220, 187, "PALVEK", L, kNoInk},
+    {"game", "E", 452, 187, "PALVEK   BY TEAM PALVEK", P, 14},
+};
+// clang-format on
+
+TextLook LookOf(const ScreenText& line, char setup) {
+    switch (line.style) {
+        case Style::Label:
+            return LabelLook(setup, static_cast<uint8_t>(line.ink));
+        case Style::Plain:
+            return PlainLook(static_cast<uint8_t>(line.ink));
+        default:
+            return PictureLook(static_cast<uint8_t>(line.ink), setup == 'E' ? 2 : 1);
+    }
+}
+
+class ScreenTexts : public testing::TestWithParam<char> {};
+
+TEST_P(ScreenTexts, EveryTextOfEveryScreenStandsAtItsPlace) {
+    const char setup = GetParam();
+    ScratchDir dir;
+    const RunResult run = RunTour(dir, setup);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::map<std::string, Png> shots;
+    for (const auto& name : TourShots()) {
+        shots[name] = ReadPng(dir.File(name + ".png"));
+    }
+    int checked = 0;
+    for (const ScreenText& line : kScreenTexts) {
+        if (std::string(line.setups).find(setup) == std::string::npos) {
+            continue;
+        }
+        ASSERT_TRUE(shots.count(line.shot)) << line.shot;
+        EXPECT_TRUE(TextAt(shots[line.shot], LookOf(line, setup), line.x, line.y, line.text,
+                           line.style != Style::Picture))
+            << "on the " << line.shot << " screen";
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The speed bar at the default speed 150: filled from its left end to 332 - 150 = 182, the
+// rest empty, rows 60 to 64 (x doubled in EGA); in 256 colours inside a surround of colour
+// 140 from (43, 58) to (284, 66). Around it the options screen's ground.
+struct BarSpan {
+    char setup;
+    int x1, x2, y1, y2;
+    uint8_t colour;
+};
+
+const BarSpan kSpeedBar[] = {
+    {'V', 45, 182, 60, 64, 108}, {'V', 183, 282, 60, 64, 43},  {'V', 43, 284, 58, 59, 140},
+    {'V', 43, 284, 65, 66, 140}, {'V', 43, 44, 58, 66, 140},   {'V', 283, 284, 58, 66, 140},
+    {'V', 42, 42, 58, 66, 143},  {'V', 285, 285, 58, 66, 143}, {'V', 43, 284, 57, 57, 143},
+    {'C', 45, 182, 60, 64, 1},   {'C', 183, 282, 60, 64, 0},   {'C', 44, 44, 59, 65, 0},
+    {'C', 45, 182, 59, 59, 0},   {'C', 45, 182, 65, 65, 0},    {'E', 90, 364, 60, 64, 2},
+    {'E', 365, 564, 60, 64, 4},  {'E', 89, 89, 59, 65, 0},     {'E', 565, 565, 59, 65, 0},
+    {'E', 90, 564, 59, 59, 0},   {'E', 90, 564, 65, 65, 0},
+};
+
+TEST_P(ScreenTexts, SpeedBarShowsTheDefaultSpeed) {
+    const char setup = GetParam();
+    ScratchDir dir;
+    ASSERT_EQ(RunTour(dir, setup).exitCode, 0);
+    const Png options = ReadPng(dir.File("options.png"));
+    ASSERT_GT(options.width, 0);
+    for (const BarSpan& span : kSpeedBar) {
+        if (span.setup != setup) {
+            continue;
+        }
+        int wrong = 0;
+        for (int y = span.y1; y <= span.y2; ++y) {
+            for (int x = span.x1; x <= span.x2; ++x) {
+                if (options.at(x, y) != span.colour && ++wrong == 1) {
+                    ADD_FAILURE() << "(" << x << ", " << y << ") is " << int{options.at(x, y)}
+                                  << ", not " << int{span.colour};
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "span " << span.x1 << ".." << span.x2 << " x " << span.y1 << ".."
+                            << span.y2;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, ScreenTexts, testing::Values('V', 'C', 'E'),
+                         [](const auto& info) { return std::string(1, info.param); });
+
+}  // namespace
