@@ -101,6 +101,32 @@ std::vector<KeyCase> Cases() {
          {Down(SDLK_F12), Down(SDLK_F12, KMOD_NONE, true)},
          {},
          {WindowCommand::Screenshot}},
+        {"ctrl_letter_is_its_place_in_the_alphabet",
+         {Down(SDLK_LCTRL, KMOD_LCTRL), Down('c', KMOD_LCTRL), Down('z', KMOD_RCTRL)},
+         {Plain(3), Plain(26)},
+         {}},
+        {"alt_letter_is_0_and_its_scan_code_and_its_text_is_not_typed",
+         {Down(SDLK_LALT, KMOD_LALT), Down('q', KMOD_LALT), Text("q"), Down('m', KMOD_LALT),
+          Text("m")},
+         {Ext(16), Ext(50)},
+         {}},
+        {"altgr_types_the_character_it_chooses",
+         {Down(SDLK_RALT, KMOD_RALT), Down('q', KMOD_RALT), Text("@"), Down('a', KMOD_RALT),
+          Text("a")},
+         {Plain('@'), Ext(30)},
+         {}},
+        {"alt_key_before_a_plain_letter_keeps_their_order",
+         {Down(SDLK_F1, KMOD_LALT), Down('x'), Text("x")},
+         {Ext(104), Plain('x')},
+         {}},
+        {"ctrl_keeps_the_text_of_a_key_without_a_ctrl_code_out",
+         {Down('1', KMOD_LCTRL), Text("1")},
+         {},
+         {}},
+        {"shift_turns_the_keypad_the_other_way",
+         {Down(SDLK_KP_7, KMOD_LSHIFT), Text("7"), Down(SDLK_KP_7, KMOD_NUM | KMOD_LSHIFT)},
+         {Plain('7'), Ext(71)},
+         {}},
         {"modifiers_and_key_release_type_nothing",
          {Down(SDLK_LSHIFT), Down(SDLK_LCTRL), Up(SDLK_ESCAPE), Down(SDLK_F13)},
          {},
@@ -114,13 +140,17 @@ TEST_P(KeymapTest, EventsGiveTheirKeystrokes) {
     const KeyCase& c = GetParam();
     std::vector<Keystroke> keys;
     std::vector<WindowCommand> commands;
-    for (const SDL_Event& event : c.events) {
-        const TranslatedInput input = TranslateEvent(event);
+    KeyTranslator translator;
+    auto take = [&](const TranslatedInput& input) {
         keys.insert(keys.end(), input.keys.begin(), input.keys.end());
         if (input.command != WindowCommand::None) {
             commands.push_back(input.command);
         }
+    };
+    for (const SDL_Event& event : c.events) {
+        take(translator.Translate(event));
     }
+    take(translator.Flush());
     ASSERT_EQ(keys.size(), c.keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(keys[i].extended, c.keys[i].extended) << "keystroke " << i;

@@ -7,26 +7,13 @@ palvek=$(realpath "$1")
 data=$(realpath -m "$2")
 
 scratch=$(mktemp -d /tmp/palvek-window-XXXXXX)
-xvfb_pid=
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/support/virtual_display.sh"
 fail() {
     echo "window_e2e: $*" >&2
     exit 1
 }
 
-# A display number of our own: Xvfb picks a free one and tells it through the pipe.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 10 display <&3 || fail "Xvfb did not start"
-exec 3>&-
-export DISPLAY=:$display
+start_virtual_display || fail "Xvfb did not start"
 setxkbmap de || fail "setxkbmap de failed"
 
 [ -e "$data/PALVEK.VGA" ] || fail "no data files in $data"
@@ -51,14 +38,8 @@ press 0.3 key Return
 press 0.5 key space
 press 0.5 type y
 
-for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-wait "$game_pid"
-code=$?
-game_pid=
-[ "$code" -eq 0 ] || fail "exit code $code: $(cat err.txt)"
+wait_for_game
+[ "$game_code" -eq 0 ] || fail "exit code $game_code: $(cat err.txt)"
 
 rank1=$(head -c 7 PALVEK.TOP | od -An -tx1 | tr -d ' \n')
 [ "$rank1" = "064a817267656e" ] || fail "rank 1 of PALVEK.TOP is $rank1, not Jürgen"

@@ -16,6 +16,9 @@ inline constexpr uint8_t kScanF1 = 59;  // F1..F10 are 59..68
 inline constexpr uint8_t kScanF2 = 60;
 inline constexpr uint8_t kScanF3 = 61;
 inline constexpr uint8_t kScanF4 = 62;
+inline constexpr uint8_t kScanShiftF1 = 84;  // Shift+F1..F10 are 84..93
+inline constexpr uint8_t kScanCtrlF1 = 94;   // Ctrl+F1..F10 are 94..103
+inline constexpr uint8_t kScanAltF1 = 104;   // Alt+F1..F10 are 104..113
 
 inline constexpr uint8_t kScanHome = 71;
 inline constexpr uint8_t kScanUp = 72;

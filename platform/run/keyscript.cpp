@@ -1,40 +1,28 @@
 #include "platform/run/keyscript.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
+#include <string_view>
 #include <utility>
 
+#include "platform/machine/bios_keys.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/key_codes.h"
 #include "platform/run/cp437.h"
 #include "platform/run/screenshot.h"
 
 namespace {
 
-struct NamedKey {
-    const char* name;
-    Keystroke key;
+// Key names with a shift key held: "S-F1", "C-A", "A-X", "C-LEFT" ...
+struct ShiftPrefix {
+    std::string_view prefix;
+    ShiftState state;
 };
-
-constexpr std::array<NamedKey, 15> kNamedKeys = {{
-    {"esc", {false, kKeyEsc}},
-    {"enter", {false, kKeyEnter}},
-    {"space", {false, kKeySpace}},
-    {"bs", {false, kKeyBackspace}},
-    {"tab", {false, kKeyTab}},
-    {"up", {true, kScanUp}},
-    {"down", {true, kScanDown}},
-    {"left", {true, kScanLeft}},
-    {"right", {true, kScanRight}},
-    {"ins", {true, kScanIns}},
-    {"del", {true, kScanDel}},
-    {"home", {true, kScanHome}},
-    {"end", {true, kScanEnd}},
-    {"pgup", {true, kScanPgUp}},
-    {"pgdn", {true, kScanPgDn}},
-}};
+constexpr ShiftPrefix kShiftPrefixes[] = {
+    {"s-", ShiftState::Shift},
+    {"c-", ShiftState::Ctrl},
+    {"a-", ShiftState::Alt},
+};
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -84,19 +72,18 @@ std::vector<RawToken> SplitTokens(const std::string& text) {
     return out;
 }
 
-std::optional<Keystroke> NamedKeystroke(const std::string& lower) {
-    for (const auto& named : kNamedKeys) {
-        if (lower == named.name) {
-            return named.key;
+// A key by its name, alone or with a shift key held. A name of one character is that
+// character's own key, not a name.
+std::optional<Keystroke> NamedKeystroke(std::string_view lower) {
+    for (const ShiftPrefix& shift : kShiftPrefixes) {
+        if (lower.size() > shift.prefix.size() && lower.starts_with(shift.prefix)) {
+            return BiosKey(lower.substr(shift.prefix.size()), shift.state).ToKeystroke();
         }
     }
-    if (lower.size() >= 2 && lower[0] == 'f') {
-        auto n = ParseNumber(lower.substr(1), kFunctionKeys);
-        if (n && *n >= 1) {
-            return Keystroke{true, static_cast<uint8_t>(kScanF1 + *n - 1)};
-        }
+    if (lower.size() < 2) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return BiosKey(lower, ShiftState::None).ToKeystroke();
 }
 
 // The plain keystrokes of a text, one per character; none when a character has no byte.

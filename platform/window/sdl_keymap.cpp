@@ -1,61 +1,74 @@
 #include "platform/window/sdl_keymap.h"
 
-#include <optional>
+#include <cstring>
 #include <string>
+#include <string_view>
 
-#include "platform/machine/key_codes.h"
+#include "platform/machine/bios_keys.h"
 #include "platform/run/cp437.h"
 
 namespace {
 
-struct KeyBinding {
+struct KeyName {
     SDL_Keycode sym;
-    Keystroke key;
+    std::string_view name;
 };
 
-// Keys that type no text, with the bytes the PC's BIOS put into the buffer for them.
-constexpr KeyBinding kKeyBindings[] = {
-    {SDLK_ESCAPE, {false, kKeyEsc}},     {SDLK_RETURN, {false, kKeyEnter}},
-    {SDLK_KP_ENTER, {false, kKeyEnter}}, {SDLK_BACKSPACE, {false, kKeyBackspace}},
-    {SDLK_TAB, {false, kKeyTab}},        {SDLK_UP, {true, kScanUp}},
-    {SDLK_DOWN, {true, kScanDown}},      {SDLK_LEFT, {true, kScanLeft}},
-    {SDLK_RIGHT, {true, kScanRight}},    {SDLK_INSERT, {true, kScanIns}},
-    {SDLK_DELETE, {true, kScanDel}},     {SDLK_HOME, {true, kScanHome}},
-    {SDLK_END, {true, kScanEnd}},        {SDLK_PAGEUP, {true, kScanPgUp}},
-    {SDLK_PAGEDOWN, {true, kScanPgDn}},
+// The keys that type no text, by their names in the BIOS table. Letters and digits are
+// named by their own character.
+constexpr KeyName kKeyNames[] = {
+    {SDLK_ESCAPE, "esc"}, {SDLK_RETURN, "enter"}, {SDLK_KP_ENTER, "enter"}, {SDLK_BACKSPACE, "bs"},
+    {SDLK_TAB, "tab"},    {SDLK_SPACE, "space"},  {SDLK_UP, "up"},          {SDLK_DOWN, "down"},
+    {SDLK_LEFT, "left"},  {SDLK_RIGHT, "right"},  {SDLK_INSERT, "ins"},     {SDLK_DELETE, "del"},
+    {SDLK_HOME, "home"},  {SDLK_END, "end"},      {SDLK_PAGEUP, "pgup"},    {SDLK_PAGEDOWN, "pgdn"},
+    {SDLK_F1, "f1"},      {SDLK_F2, "f2"},        {SDLK_F3, "f3"},          {SDLK_F4, "f4"},
+    {SDLK_F5, "f5"},      {SDLK_F6, "f6"},        {SDLK_F7, "f7"},          {SDLK_F8, "f8"},
+    {SDLK_F9, "f9"},      {SDLK_F10, "f10"},
 };
 
-// With Num Lock off the keypad is the PC's second set of cursor keys; with it on, its digits
-// arrive as text.
-constexpr KeyBinding kKeypadCursorBindings[] = {
-    {SDLK_KP_8, {true, kScanUp}},   {SDLK_KP_2, {true, kScanDown}},
-    {SDLK_KP_4, {true, kScanLeft}}, {SDLK_KP_6, {true, kScanRight}},
-    {SDLK_KP_0, {true, kScanIns}},  {SDLK_KP_PERIOD, {true, kScanDel}},
-    {SDLK_KP_7, {true, kScanHome}}, {SDLK_KP_1, {true, kScanEnd}},
-    {SDLK_KP_9, {true, kScanPgUp}}, {SDLK_KP_3, {true, kScanPgDn}},
+constexpr KeyName kKeypadNames[] = {
+    {SDLK_KP_7, "kp7"}, {SDLK_KP_8, "kp8"}, {SDLK_KP_9, "kp9"},      {SDLK_KP_4, "kp4"},
+    {SDLK_KP_5, "kp5"}, {SDLK_KP_6, "kp6"}, {SDLK_KP_1, "kp1"},      {SDLK_KP_2, "kp2"},
+    {SDLK_KP_3, "kp3"}, {SDLK_KP_0, "kp0"}, {SDLK_KP_PERIOD, "kp."},
 };
 
 template <size_t N>
-std::optional<Keystroke> Lookup(const KeyBinding (&table)[N], SDL_Keycode sym) {
-    for (const KeyBinding& binding : table) {
-        if (binding.sym == sym) {
-            return binding.key;
+std::string_view Lookup(const KeyName (&table)[N], SDL_Keycode sym) {
+    for (const KeyName& entry : table) {
+        if (entry.sym == sym) {
+            return entry.name;
         }
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Keystroke> KeystrokeOfKey(const SDL_Keysym& keysym) {
-    if (keysym.sym >= SDLK_F1 && keysym.sym <= SDLK_F10) {
-        return Keystroke{true, static_cast<uint8_t>(kScanF1 + (keysym.sym - SDLK_F1))};
+bool IsLetterOrDigit(SDL_Keycode sym) {
+    return (sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9);
+}
+
+ShiftState ShiftStateOf(Uint16 mod) {
+    if ((mod & KMOD_ALT) != 0) {
+        return ShiftState::Alt;
     }
-    if (auto key = Lookup(kKeyBindings, keysym.sym)) {
-        return key;
+    if ((mod & KMOD_CTRL) != 0) {
+        return ShiftState::Ctrl;
     }
-    if ((keysym.mod & KMOD_NUM) == 0) {
-        return Lookup(kKeypadCursorBindings, keysym.sym);
+    if ((mod & KMOD_SHIFT) != 0) {
+        return ShiftState::Shift;
     }
-    return std::nullopt;
+    return ShiftState::None;
+}
+
+// The name of a key in the BIOS table; empty for keys it does not know.
+std::string_view NameOfKey(const SDL_Keycode& sym, char (&letter)[1]) {
+    if (IsLetterOrDigit(sym)) {
+        letter[0] = static_cast<char>(sym);
+        return std::string_view(letter, 1);
+    }
+    if (auto name = Lookup(kKeyNames, sym); !name.empty()) {
+        return name;
+    }
+    return Lookup(kKeypadNames, sym);
 }
 
 WindowCommand CommandOfKey(const SDL_KeyboardEvent& key) {
@@ -70,8 +83,29 @@ WindowCommand CommandOfKey(const SDL_KeyboardEvent& key) {
     return WindowCommand::None;
 }
 
-TranslatedInput TranslateKeyDown(const SDL_KeyboardEvent& key) {
+// True when TEXT is the character the key gives without AltGr: then Alt only held the key,
+// it did not choose another character.
+bool IsKeysOwnCharacter(const char* text, SDL_Keycode sym) {
+    if (std::strlen(text) != 1 || sym < 0 || sym > 127) {
+        return false;
+    }
+    const char c = text[0];
+    return c == sym || (c >= 'A' && c <= 'Z' && c - 'A' + 'a' == sym);
+}
+
+}  // namespace
+
+TranslatedInput KeyTranslator::Flush() {
     TranslatedInput input;
+    if (pending_ && pending_->key) {
+        input.keys.push_back(*pending_->key);
+    }
+    pending_.reset();
+    return input;
+}
+
+TranslatedInput KeyTranslator::KeyDown(const SDL_KeyboardEvent& key) {
+    TranslatedInput input = Flush();
     const WindowCommand command = CommandOfKey(key);
     if (command != WindowCommand::None) {
         // Holding the key down must not toggle or photograph again and again.
@@ -80,13 +114,35 @@ TranslatedInput TranslateKeyDown(const SDL_KeyboardEvent& key) {
         }
         return input;
     }
-    if (auto keystroke = KeystrokeOfKey(key.keysym)) {
-        input.keys.push_back(*keystroke);
+    char letter[1];
+    const std::string_view name = NameOfKey(key.keysym.sym, letter);
+    const ShiftState state = ShiftStateOf(key.keysym.mod);
+    const BiosCode code = BiosKey(name, state, (key.keysym.mod & KMOD_NUM) != 0);
+    if (state == ShiftState::Ctrl || state == ShiftState::Alt) {
+        // The BIOS code is the keystroke; the text such a key sends is not typed, unless it
+        // is AltGr choosing another character.
+        const bool rightAltOnly = (key.keysym.mod & (KMOD_LALT | KMOD_CTRL)) == 0;
+        pending_ = Pending{code.ToKeystroke(), key.keysym.sym,
+                           rightAltOnly ? TextRule::UnlessAltGr : TextRule::Dropped};
+    } else if (IsKeypadKey(name)) {
+        // A keypad digit or point as the layout types it (a comma on some), where it types one.
+        pending_ = Pending{code.ToKeystroke(), key.keysym.sym, TextRule::Replaces};
+    } else if (code.kind == BiosCode::Kind::Byte || code.kind == BiosCode::Kind::Extended) {
+        input.keys.push_back(*code.ToKeystroke());
     }
     return input;
 }
 
-TranslatedInput TranslateText(const char* text) {
+TranslatedInput KeyTranslator::TextInput(const char* text) {
+    if (pending_) {
+        const bool typed =
+            pending_->rule == TextRule::Replaces ||
+            (pending_->rule == TextRule::UnlessAltGr && !IsKeysOwnCharacter(text, pending_->sym));
+        if (!typed) {
+            return Flush();
+        }
+        pending_.reset();
+    }
     TranslatedInput input;
     std::u32string characters;
     if (!DecodeUtf8(text, characters)) {
@@ -100,14 +156,12 @@ TranslatedInput TranslateText(const char* text) {
     return input;
 }
 
-}  // namespace
-
-TranslatedInput TranslateEvent(const SDL_Event& event) {
+TranslatedInput KeyTranslator::Translate(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
-            return TranslateKeyDown(event.key);
+            return KeyDown(event.key);
         case SDL_TEXTINPUT:
-            return TranslateText(event.text.text);
+            return TextInput(event.text.text);
         default:
             return {};
     }

@@ -155,6 +155,7 @@ class SdlWindowThread::Window {
             if (SDL_WaitEventTimeout(&event, kEventTimeoutMs)) {
                 Handle(event);
                 Pump();
+                Deliver(keys_.Flush());
             }
             {
                 std::lock_guard lock(owner_.mutex_);
@@ -199,10 +200,16 @@ class SdlWindowThread::Window {
             redraw_ = true;
             return;
         }
-        const TranslatedInput input = TranslateEvent(event);
+        Deliver(keys_.Translate(event));
+    }
+
+    void Deliver(const TranslatedInput& input) {
         if (input.command == WindowCommand::ToggleFullscreen) {
             screen_->ToggleFullscreen();
             redraw_ = true;
+        }
+        if (input.keys.empty() && input.command != WindowCommand::Screenshot) {
+            return;
         }
         std::lock_guard lock(owner_.mutex_);
         owner_.input_.keys.insert(owner_.input_.keys.end(), input.keys.begin(), input.keys.end());
@@ -213,6 +220,7 @@ class SdlWindowThread::Window {
 
     SdlWindowThread& owner_;
     std::unique_ptr<SdlScreen> screen_;
+    KeyTranslator keys_;
     ScreenFrame shown_;
     bool redraw_ = true;
 };

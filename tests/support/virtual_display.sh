@@ -1,0 +1,34 @@
+# Sourced by the window tests and measurements: a virtual X server of their own, and the end
+# of every process they started (by its id) and of their scratch directory on exit.
+# The sourcing script sets $scratch and may set $game_pid; fail NAME MESSAGE... ends it.
+
+xvfb_pid=
+game_pid=
+end_own_processes() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap end_own_processes EXIT
+
+# Starts Xvfb on a display number it picks itself and exports DISPLAY; false when it cannot.
+start_virtual_display() {
+    exec 3<> <(:)
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local display
+    read -r -t 10 display <&3 || return 1
+    exec 3>&-
+    export DISPLAY=:$display
+}
+
+# Waits up to five seconds for the game to end; its exit code in $game_code.
+wait_for_game() {
+    for _ in $(seq 50); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait "$game_pid"
+    game_code=$?
+    game_pid=
+}
