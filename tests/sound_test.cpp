@@ -11,6 +11,7 @@
 
 #include "game/carrier.h"
 #include "game/drop.h"
+#include "game/setup.h"
 #include "game/state.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
