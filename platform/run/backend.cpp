@@ -39,3 +39,9 @@ std::unique_ptr<Backend> MakeSdlBackend(const PlatformOptions&) {
     return nullptr;
 }
 #endif
+
+#ifndef PALVEK_HAVE_WEB
+std::unique_ptr<Backend> MakeWebBackend(const PlatformOptions&) {
+    return nullptr;
+}
+#endif

@@ -31,4 +31,7 @@ void InstallBackend(std::unique_ptr<Backend> backend);
 
 // The windowed backend on SDL2; null when no window can be opened.
 std::unique_ptr<Backend> MakeSdlBackend(const PlatformOptions& options);
+// The browser page's backend (the canvas, the page's keyboard, Web Audio); only the web build
+// has one.
+std::unique_ptr<Backend> MakeWebBackend(const PlatformOptions& options);
 std::unique_ptr<Backend> MakeHeadlessBackend();

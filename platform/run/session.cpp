@@ -141,6 +141,9 @@ std::unique_ptr<Backend> ChooseBackend(const PlatformOptions& options) {
     if (auto window = MakeSdlBackend(options)) {
         return window;
     }
+    if (auto page = MakeWebBackend(options)) {
+        return page;
+    }
     gNoDisplay = true;
     return std::make_unique<NoDisplayBackend>();
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -12,14 +11,7 @@ constexpr int kBufferSamples = 1024;
 // How far behind the game clock the speaker sounds: enough for the device buffer and the
 // jitter of the callback, so that every event lands at its own sample.
 constexpr double kLatencySeconds = 0.030;
-// The drift between the sound card and the wall clock the fixed mapping tolerates before it
-// is moved.
-constexpr double kDriftToleranceSeconds = 0.010;
 constexpr float kInt16FullScale = 32767.0f;
-
-double Seconds(SdlSpeaker::Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
 
 }  // namespace
 
@@ -43,6 +35,7 @@ SdlSpeaker::SdlSpeaker() {
         return;
     }
     renderer_ = std::make_unique<SpeakerRenderer>(have.freq);
+    timeline_ = std::make_unique<SpeakerTimeline>(have.freq, kLatencySeconds);
     scratch_.resize(std::max<int>(have.samples, kBufferSamples));
     SDL_PauseAudioDevice(device_, 0);
 }
@@ -61,9 +54,7 @@ void SdlSpeaker::Callback(void* self, Uint8* stream, int length) {
 
 // Runs on the audio thread with the device locked.
 void SdlSpeaker::Fill(int16_t* out, int count) {
-    callbackPosition_ = renderer_->position();
-    callbackTime_ = Clock::now();
-    callbackSeen_ = true;
+    timeline_->NoteRendering(renderer_->position(), Clock::now());
     while (count > 0) {
         const int chunk = std::min<int>(count, static_cast<int>(scratch_.size()));
         renderer_->Render(std::span<float>(scratch_.data(), chunk));
@@ -75,29 +66,11 @@ void SdlSpeaker::Fill(int16_t* out, int count) {
     }
 }
 
-// Called with the device locked.
-int64_t SdlSpeaker::SampleAt(Clock::time_point due) {
-    const double rate = renderer_->sampleRate();
-    if (!callbackSeen_) {
-        callbackTime_ = Clock::now();
-        callbackPosition_ = renderer_->position();
-    }
-    const double fresh =
-        callbackPosition_ + (Seconds(due - callbackTime_) + kLatencySeconds) * rate;
-    if (!anchored_ || std::abs(anchorSample_ + Seconds(due - anchorTime_) * rate - fresh) >
-                          kDriftToleranceSeconds * rate) {
-        anchorTime_ = due;
-        anchorSample_ = std::llround(fresh);
-        anchored_ = true;
-    }
-    return anchorSample_ + std::llround(Seconds(due - anchorTime_) * rate);
-}
-
 void SdlSpeaker::Change(Clock::time_point due, int32_t hz) {
     if (device_ == 0) {
         return;
     }
     SDL_LockAudioDevice(device_);
-    renderer_->Queue(SpeakerEvent{SampleAt(due), hz});
+    renderer_->Queue(SpeakerEvent{timeline_->SampleAt(due, renderer_->position()), hz});
     SDL_UnlockAudioDevice(device_);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/window/speaker_renderer.h"
+#include "platform/window/speaker_timeline.h"
 
 class SdlSpeaker {
   public:
@@ -27,18 +28,9 @@ class SdlSpeaker {
   private:
     static void Callback(void* self, Uint8* stream, int length);
     void Fill(int16_t* out, int count);
-    int64_t SampleAt(Clock::time_point due);
 
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<SpeakerRenderer> renderer_;
+    std::unique_ptr<SpeakerTimeline> timeline_;
     std::vector<float> scratch_;
-    // Where the audio timeline stood at the latest callback, and when that was.
-    int64_t callbackPosition_ = 0;
-    Clock::time_point callbackTime_;
-    bool callbackSeen_ = false;
-    // The fixed mapping from wall-clock time to samples, moved only when the sound card's
-    // clock has drifted too far from the wall clock.
-    Clock::time_point anchorTime_;
-    int64_t anchorSample_ = 0;
-    bool anchored_ = false;
 };

@@ -51,43 +51,6 @@ bool ShowsOnADisplay() {
 
 }  // namespace
 
-bool ScreenFrame::Shows(const ScreenView& view) const {
-    if (view.mode != mode || view.width != width || view.height != height) {
-        return false;
-    }
-    if (view.pixels == nullptr) {
-        return pixels.empty();
-    }
-    return pixels.size() == static_cast<size_t>(width) * height &&
-           std::memcmp(view.pixels, pixels.data(), pixels.size()) == 0 &&
-           view.paletteSize == paletteSize &&
-           std::equal(rgb.begin(), rgb.begin() + paletteSize, view.rgb.begin());
-}
-
-void ScreenFrame::CopyFrom(const ScreenView& view) {
-    mode = view.mode;
-    width = view.width;
-    height = view.height;
-    paletteSize = view.paletteSize;
-    rgb = view.rgb;
-    if (view.pixels == nullptr) {
-        pixels.clear();
-    } else {
-        pixels.assign(view.pixels, view.pixels + static_cast<size_t>(width) * height);
-    }
-}
-
-ScreenView ScreenFrame::View() const {
-    ScreenView view;
-    view.mode = mode;
-    view.width = width;
-    view.height = height;
-    view.pixels = pixels.empty() ? nullptr : pixels.data();
-    view.paletteSize = paletteSize;
-    view.rgb = rgb;
-    return view;
-}
-
 SdlWindowThread::~SdlWindowThread() {
     Stop();
 }

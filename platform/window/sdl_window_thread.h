@@ -14,21 +14,8 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/video.h"
 #include "platform/run/options.h"
+#include "platform/window/screen_pixels.h"
 #include "platform/window/sdl_audio.h"
-
-// A copy of the visible screen, as handed from the game to the window.
-struct ScreenFrame {
-    VideoMode mode = VideoMode::Text;
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-    int paletteSize = 0;
-    std::array<uint32_t, 256> rgb = {};
-
-    bool Shows(const ScreenView& view) const;
-    void CopyFrom(const ScreenView& view);
-    ScreenView View() const;
-};
 
 // What the window collected since the game last asked.
 struct WindowInput {

@@ -1,0 +1,81 @@
+#include "platform/web/web_page.h"
+
+#include <emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/window/screen_pixels.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, ShowRgba, (const uint8_t* rgba, int width, int height), {
+    Module.palvekShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, OfferRgba, (const uint8_t* rgba, int width, int height, const char* name), {
+    Module.palvekOfferPicture(HEAPU8.slice(rgba, rgba + width * height * 4), width, height,
+                              UTF8ToString(name));
+});
+EM_JS(void, StartSound, (), { Module.palvekStartSound(); });
+EM_JS(void, ToggleFullscreen, (), { Module.palvekToggleFullscreen(); });
+// clang-format on
+
+std::vector<uint8_t>& Rgba(const ScreenView& view) {
+    static std::vector<uint8_t> rgba;
+    rgba.resize(static_cast<size_t>(view.width) * view.height * 4);
+    ScreenToRgbaBytes(view, rgba.data());
+    return rgba;
+}
+
+// The visible screen as the bytes a digest is taken of: "WIDTH HEIGHT COLOURS\n", the
+// palette as red, green and blue bytes, then the colour number of every pixel.
+std::vector<uint8_t> gScreenBytes;
+
+}  // namespace
+
+void PageShowScreen(const ScreenView& view) {
+    if (view.pixels != nullptr) {
+        ShowRgba(Rgba(view).data(), view.width, view.height);
+    }
+}
+
+void PageStartSound() {
+    StartSound();
+}
+
+void PageToggleFullscreen() {
+    ToggleFullscreen();
+}
+
+void PageOfferPicture(const ScreenView& view, const char* name) {
+    if (view.pixels != nullptr) {
+        OfferRgba(Rgba(view).data(), view.width, view.height, name);
+    }
+}
+
+extern "C" {
+
+// For the page's test runs: the screen the program ended on, as the bytes described above.
+EMSCRIPTEN_KEEPALIVE const uint8_t* palvek_screen_bytes() {
+    const ScreenView view = VisibleScreen();
+    const std::string header = std::to_string(view.width) + ' ' + std::to_string(view.height) +
+                               ' ' + std::to_string(view.paletteSize) + '\n';
+    gScreenBytes.assign(header.begin(), header.end());
+    for (int i = 0; i < view.paletteSize; ++i) {
+        const uint32_t rgb = view.rgb[i];
+        gScreenBytes.push_back(static_cast<uint8_t>(rgb >> 16));
+        gScreenBytes.push_back(static_cast<uint8_t>(rgb >> 8));
+        gScreenBytes.push_back(static_cast<uint8_t>(rgb));
+    }
+    if (view.pixels != nullptr) {
+        gScreenBytes.insert(gScreenBytes.end(), view.pixels,
+                            view.pixels + static_cast<size_t>(view.width) * view.height);
+    }
+    return gScreenBytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int palvek_screen_size() {
+    return static_cast<int>(gScreenBytes.size());
+}
+}
