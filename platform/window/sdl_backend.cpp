@@ -4,7 +4,6 @@
 #include "platform/window/sdl_stats.h"
 
 #include <sys/prctl.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,32 +27,20 @@ using namespace std::chrono_literals;
 // A wall clock further behind the game clock than this is a stall (a dragged window, a
 // suspended process): the mark moves instead of the game racing to catch up.
 constexpr auto kStallLimit = 100ms;
-// During a long wait the game thread still looks at the window this often, so that a closed
-// window ends the run at once.
-constexpr auto kServiceInterval = 16ms;
-// A picture found unchanged is looked at again this soon: a change shows within a few
-// milliseconds, while a new picture goes to the window at most once a refresh.
+// A picture found unchanged is looked at again this soon while the game runs without a pause.
 constexpr auto kUnchangedRecheck = 8ms;
+// After a key the picture is looked at on every call for this long, so that what the key does
+// shows at once.
+constexpr auto kLookAfterKey = 250ms;
 // The sleeps are woken this precisely (the kernel's default slack is 50 microseconds).
 constexpr unsigned long kTimerSlackNs = 1000;
 constexpr int kMaxScreenshotNumber = 999;
 // A run of 1 ms steps is the program polling for a key, or a brick falling: the wall clock is
 // brought level with it once a display refresh rather than every millisecond, which keeps a
-// waiting program under 1 % of a core. A key still reaches the game within one refresh, the
+// waiting program under 1 % of a core. A key from the window ends the batch at once, the
 // picture could not show more often anyway, and the sound is placed by the game clock, not by
 // when the game thread woke.
 constexpr uint32_t kStepBatchMs = 16;
-
-void SleepUntil(Clock::time_point wake) {
-    const auto since =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(wake.time_since_epoch()).count();
-    timespec ts;
-    ts.tv_sec = static_cast<time_t>(since / 1'000'000'000);
-    ts.tv_nsec = static_cast<long>(since % 1'000'000'000);
-    // steady_clock is CLOCK_MONOTONIC; an absolute wake-up loses nothing to an interruption.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-    }
-}
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -74,42 +61,44 @@ std::optional<std::string> FreeScreenshotName() {
 class SdlBackend final : public Backend {
   public:
     explicit SdlBackend(std::unique_ptr<SdlWindowThread> window)
-        : window_(std::move(window)), refresh_(window_->RefreshInterval()), mark_(Clock::now()) {
-        nextFrame_ = mark_;
+        : window_(std::move(window)), mark_(Clock::now()) {
+        nextLook_ = mark_;
     }
 
     void WaitForGameClock(uint32_t ms) override {
         const bool oneMsStep = ms == previousMs_ + 1;
         previousMs_ = ms;
-        Clock::time_point target = mark_ + std::chrono::milliseconds(ms);
+        Clock::time_point due = mark_ + std::chrono::milliseconds(ms);
         Clock::time_point now = Clock::now();
-        if (now - target > kStallLimit) {
-            mark_ += now - target;
-            target = now;
-        } else if (oneMsStep) {
+        if (now - due > kStallLimit) {
+            mark_ += now - due;
+            due = now;
+        }
+        Clock::time_point target = due;
+        if (oneMsStep) {
             const uint32_t batchEnd = (ms + kStepBatchMs - 1) / kStepBatchMs * kStepBatchMs;
             target = mark_ + std::chrono::milliseconds(batchEnd);
         }
-        // The picture cannot change while the game thread sleeps here: once it has been looked
-        // at, the sleep need not end for the next refresh.
         bool pictureLookedAt = false;
         while (true) {
             pictureLookedAt = Service(now) || pictureLookedAt;
+            if (keysWaiting_) {
+                // The keys enter the buffer as soon as this step is over.
+                target = due;
+            }
             now = Clock::now();
             if (now >= target || closed_) {
                 break;
             }
-            if (!pictureLookedAt && nextFrame_ < target) {
-                // Nothing new to show: no need to wake for the next refresh.
-                pictureLookedAt = shown_.Shows(VisibleScreen());
-            }
-            Clock::time_point wake = std::min(target, now + kServiceInterval);
+            // The picture cannot change while the game thread sleeps: one look before is enough.
             if (!pictureLookedAt) {
-                wake = std::min(wake, nextFrame_);
+                LookAtPicture(now);
+                pictureLookedAt = true;
             }
-            SleepUntil(wake);
+            window_->WaitForInput(target);
             now = Clock::now();
         }
+        keysWaiting_ = false;
         SdlStats().lastWaitLateMs = Milliseconds(now - target);
     }
 
@@ -126,8 +115,8 @@ class SdlBackend final : public Backend {
     void Shutdown() override { window_.reset(); }
 
   private:
-    // Takes the window's input, hands over a changed picture at most once a refresh, and ends
-    // the run once the window has been closed. True when it looked at the picture.
+    // Takes the window's input, hands over a changed picture, and ends the run once the window
+    // has been closed. True when it looked at the picture.
     bool Service(Clock::time_point now) {
         if (closed_ || !window_) {
             return false;
@@ -136,25 +125,32 @@ class SdlBackend final : public Backend {
         for (const Keystroke& key : input.keys) {
             QueueWindowKeystroke(key);
         }
+        if (!input.keys.empty()) {
+            keysWaiting_ = true;
+            lookEveryCallUntil_ = now + kLookAfterKey;
+        }
         for (; input.screenshots > 0; --input.screenshots) {
             TakeScreenshot();
         }
-        const bool lookAtPicture = now >= nextFrame_;
+        const bool lookAtPicture = now >= nextLook_ || now < lookEveryCallUntil_;
         if (lookAtPicture) {
-            const ScreenView view = VisibleScreen();
-            if (shown_.Shows(view)) {
-                nextFrame_ = now + kUnchangedRecheck;
-            } else {
-                shown_.CopyFrom(view);
-                window_->Show(shown_);
-                nextFrame_ = now + refresh_;
-            }
+            LookAtPicture(now);
         }
         if (input.closed) {
             closed_ = true;
             throw WindowClosed{};
         }
         return lookAtPicture;
+    }
+
+    // A changed picture goes to the window's thread, which shows it as soon as the display can.
+    void LookAtPicture(Clock::time_point now) {
+        const ScreenView view = VisibleScreen();
+        if (!shown_.Shows(view)) {
+            shown_.CopyFrom(view);
+            window_->Show(shown_);
+        }
+        nextLook_ = now + kUnchangedRecheck;
     }
 
     void TakeScreenshot() {
@@ -164,11 +160,12 @@ class SdlBackend final : public Backend {
     }
 
     std::unique_ptr<SdlWindowThread> window_;
-    Clock::duration refresh_;
     Clock::time_point mark_;
-    Clock::time_point nextFrame_;
+    Clock::time_point nextLook_;
+    Clock::time_point lookEveryCallUntil_;
     ScreenFrame shown_;
     bool closed_ = false;
+    bool keysWaiting_ = false;
     uint32_t previousMs_ = 0;
 };
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/window/sdl_stats.h"
 #include "platform/window/sdl_keymap.h"
 #include "platform/window/sdl_screen.h"
+#include "platform/window/sdl_stats.h"
 
 namespace {
 
@@ -94,6 +94,13 @@ void SdlWindowThread::WakeWindow() {
     SDL_PushEvent(&event);
 }
 
+void SdlWindowThread::WaitForInput(Clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    inputArrived_.wait_until(lock, until, [this] {
+        return !input_.keys.empty() || input_.screenshots > 0 || input_.closed;
+    });
+}
+
 WindowInput SdlWindowThread::TakeInput() {
     WindowInput taken;
     std::lock_guard lock(mutex_);
@@ -112,28 +119,41 @@ class SdlWindowThread::Window {
         : owner_(owner), screen_(std::move(screen)) {}
 
     void Loop() {
+        int timeoutMs = kEventTimeoutMs;
         while (true) {
             SDL_Event event;
-            // Sleeps until the window has an event or the game thread pushes a wake-up.
-            if (SDL_WaitEventTimeout(&event, kEventTimeoutMs)) {
+            // Sleeps until the window has an event, the game thread pushes a wake-up or a
+            // picture that came too soon after the last may be shown.
+            if (SDL_WaitEventTimeout(&event, timeoutMs)) {
                 Handle(event);
                 Pump();
                 Deliver(keys_.Flush());
             }
+            const Clock::time_point now = Clock::now();
+            timeoutMs = kEventTimeoutMs;
             {
                 std::lock_guard lock(owner_.mutex_);
                 if (owner_.stopping_) {
                     return;
                 }
                 if (owner_.framePending_) {
-                    std::swap(shown_, owner_.pending_);
-                    owner_.framePending_ = false;
-                    redraw_ = true;
+                    // A new picture shows at once, but not twice within one refresh of the
+                    // display: the second waits for the next.
+                    const Clock::time_point allowed = lastPresent_ + owner_.refresh_;
+                    if (now >= allowed) {
+                        std::swap(shown_, owner_.pending_);
+                        owner_.framePending_ = false;
+                        redraw_ = true;
+                    } else {
+                        timeoutMs = static_cast<int>(
+                            std::chrono::ceil<std::chrono::milliseconds>(allowed - now).count());
+                    }
                 }
             }
             if (redraw_) {
                 redraw_ = false;
                 screen_->Present(shown_.View());
+                lastPresent_ = now;
                 SdlStats().presents++;
                 SdlStats().lastPresentNs = NowNs();
             }
@@ -151,8 +171,11 @@ class SdlWindowThread::Window {
     void Handle(const SDL_Event& event) {
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-            std::lock_guard lock(owner_.mutex_);
-            owner_.input_.closed = true;
+            {
+                std::lock_guard lock(owner_.mutex_);
+                owner_.input_.closed = true;
+            }
+            owner_.inputArrived_.notify_one();
             return;
         }
         if (event.type == owner_.wakeEvent_) {
@@ -174,17 +197,23 @@ class SdlWindowThread::Window {
         if (input.keys.empty() && input.command != WindowCommand::Screenshot) {
             return;
         }
-        std::lock_guard lock(owner_.mutex_);
-        owner_.input_.keys.insert(owner_.input_.keys.end(), input.keys.begin(), input.keys.end());
-        if (input.command == WindowCommand::Screenshot) {
-            ++owner_.input_.screenshots;
+        {
+            std::lock_guard lock(owner_.mutex_);
+            owner_.input_.keys.insert(owner_.input_.keys.end(), input.keys.begin(),
+                                      input.keys.end());
+            if (input.command == WindowCommand::Screenshot) {
+                ++owner_.input_.screenshots;
+            }
         }
+        // The game thread takes a key at once, not at the end of its sleep.
+        owner_.inputArrived_.notify_one();
     }
 
     SdlWindowThread& owner_;
     std::unique_ptr<SdlScreen> screen_;
     KeyTranslator keys_;
     ScreenFrame shown_;
+    Clock::time_point lastPresent_;
     bool redraw_ = true;
 };
 

@@ -40,8 +40,9 @@ class SdlWindowThread {
     // Called from the game thread.
     void Show(const ScreenFrame& frame);
     WindowInput TakeInput();
+    // Sleeps until the time comes or the window has input for the game, whichever is first.
+    void WaitForInput(Clock::time_point until);
     void Speaker(Clock::time_point due, int32_t hz);
-    Clock::duration RefreshInterval() const { return refresh_; }
 
   private:
     class Window;
@@ -51,6 +52,7 @@ class SdlWindowThread {
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable inputArrived_;
     bool started_ = false;
     bool opened_ = false;
     bool stopping_ = false;
