@@ -1,11 +1,15 @@
-// Every text of every screen, in each set-up, read off the screenshots of one whole-program
-// run through all screens (the tour of tests/golden/tour.keys).
+// Every screen in each set-up, from one whole-program run through all of them (the tour of
+// tests/golden/tour.keys): every text read off the screenshots at its place, and every
+// screenshot compared pixel for pixel with its golden picture in tests/golden/.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/run/screenshot.h"
 #include "support/screen_reader.h"
 #include "support/test_support.h"
 #include "support/tour.h"
@@ -179,31 +183,6 @@ TextLook LookOf(const ScreenText& line, char setup) {
     }
 }
 
-class ScreenTexts : public testing::TestWithParam<char> {};
-
-TEST_P(ScreenTexts, EveryTextOfEveryScreenStandsAtItsPlace) {
-    const char setup = GetParam();
-    ScratchDir dir;
-    const RunResult run = RunTour(dir, setup);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::map<std::string, Png> shots;
-    for (const auto& name : TourShots()) {
-        shots[name] = ReadPng(dir.File(name + ".png"));
-    }
-    int checked = 0;
-    for (const ScreenText& line : kScreenTexts) {
-        if (std::string(line.setups).find(setup) == std::string::npos) {
-            continue;
-        }
-        ASSERT_TRUE(shots.count(line.shot)) << line.shot;
-        EXPECT_TRUE(TextAt(shots[line.shot], LookOf(line, setup), line.x, line.y, line.text,
-                           line.style != Style::Picture))
-            << "on the " << line.shot << " screen";
-        ++checked;
-    }
-    EXPECT_GT(checked, 0);
-}
-
 // The speed bar at the default speed 150: filled from its left end to 332 - 150 = 182, the
 // rest empty, rows 60 to 64 (x doubled in EGA); in 256 colours inside a surround of colour
 // 140 from (43, 58) to (284, 66). Around it the options screen's ground.
@@ -223,11 +202,29 @@ const BarSpan kSpeedBar[] = {
     {'E', 90, 564, 59, 59, 0},   {'E', 90, 564, 65, 65, 0},
 };
 
-TEST_P(ScreenTexts, SpeedBarShowsTheDefaultSpeed) {
-    const char setup = GetParam();
-    ScratchDir dir;
-    ASSERT_EQ(RunTour(dir, setup).exitCode, 0);
-    const Png options = ReadPng(dir.File("options.png"));
+using Shots = std::map<std::string, Png>;
+
+Shots ReadShots(const std::string& directory, const std::string& prefix) {
+    Shots shots;
+    for (const auto& name : TourShots()) {
+        shots[name] = ReadPng(directory + "/" + prefix + name + ".png");
+    }
+    return shots;
+}
+
+void ExpectEveryText(Shots& shots, char setup) {
+    for (const ScreenText& line : kScreenTexts) {
+        if (std::string(line.setups).find(setup) == std::string::npos) {
+            continue;
+        }
+        ASSERT_TRUE(shots.count(line.shot)) << line.shot;
+        EXPECT_TRUE(TextAt(shots[line.shot], LookOf(line, setup), line.x, line.y, line.text,
+                           line.style != Style::Picture))
+            << "on the " << line.shot << " screen";
+    }
+}
+
+void ExpectSpeedBar(const Png& options, char setup) {
     ASSERT_GT(options.width, 0);
     for (const BarSpan& span : kSpeedBar) {
         if (span.setup != setup) {
@@ -237,17 +234,141 @@ TEST_P(ScreenTexts, SpeedBarShowsTheDefaultSpeed) {
         for (int y = span.y1; y <= span.y2; ++y) {
             for (int x = span.x1; x <= span.x2; ++x) {
                 if (options.at(x, y) != span.colour && ++wrong == 1) {
-                    ADD_FAILURE() << "(" << x << ", " << y << ") is " << int{options.at(x, y)}
-                                  << ", not " << int{span.colour};
+                    ADD_FAILURE() << "speed bar: (" << x << ", " << y << ") is "
+                                  << int{options.at(x, y)} << ", not " << int{span.colour};
                 }
             }
         }
-        EXPECT_EQ(wrong, 0) << "span " << span.x1 << ".." << span.x2 << " x " << span.y1 << ".."
-                            << span.y2;
+        EXPECT_EQ(wrong, 0) << "speed bar span " << span.x1 << ".." << span.x2 << " x " << span.y1
+                            << ".." << span.y2;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Setups, ScreenTexts, testing::Values('V', 'C', 'E'),
+std::string GoldenPrefix(char setup) {
+    return std::string(1, setup) + "-";
+}
+
+class Screens : public testing::TestWithParam<char> {
+  protected:
+    Shots RunTheTour() {
+        const RunResult run = RunTour(dir, GetParam());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return ReadShots(dir.path(), "");
+    }
+    ScratchDir dir;
+};
+
+TEST_P(Screens, EveryTextStandsAtItsPlace) {
+    Shots shots = RunTheTour();
+    ExpectEveryText(shots, GetParam());
+    ExpectSpeedBar(shots["options"], GetParam());
+}
+
+// The golden pictures themselves must read as the table says, so that remaking them cannot
+// take in a fault.
+TEST_P(Screens, GoldenPicturesShowEveryTextAtItsPlace) {
+    Shots goldens = ReadShots(PALVEK_GOLDEN_DIR, GoldenPrefix(GetParam()));
+    ExpectEveryText(goldens, GetParam());
+    ExpectSpeedBar(goldens["options"], GetParam());
+}
+
+// The bounding box of the differences that lie within kReach pixels of one another, grown
+// from the first difference in reading order.
+struct Region {
+    int x1, y1, x2, y2;
+};
+
+Region FirstDifferingRegion(const std::vector<bool>& differs, int width, int height, int x, int y) {
+    constexpr int kReach = 4;
+    Region r = {x, y, x, y};
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (int py = std::max(0, r.y1 - kReach); py <= std::min(height - 1, r.y2 + kReach); ++py) {
+            for (int px = std::max(0, r.x1 - kReach); px <= std::min(width - 1, r.x2 + kReach);
+                 ++px) {
+                if (differs[py * width + px] &&
+                    (px < r.x1 || px > r.x2 || py < r.y1 || py > r.y2)) {
+                    r = {std::min(r.x1, px), std::min(r.y1, py), std::max(r.x2, px),
+                         std::max(r.y2, py)};
+                    grown = true;
+                }
+            }
+        }
+    }
+    return r;
+}
+
+// Writes the screen as it came out and a picture of the differences (red where the pixels
+// differ, the golden picture darkened elsewhere) beside the build, and says where they are.
+std::string DescribeDifference(const Png& actual, const Png& golden, const std::string& name) {
+    std::vector<bool> differs(golden.pixels.size());
+    int count = 0;
+    int first = -1;
+    for (size_t i = 0; i < golden.pixels.size(); ++i) {
+        differs[i] = golden.pixels[i] != actual.pixels[i];
+        if (differs[i]) {
+            count += 1;
+            first = first < 0 ? static_cast<int>(i) : first;
+        }
+    }
+    std::string where = "the palettes differ";
+    if (first >= 0) {
+        const Region r = FirstDifferingRegion(differs, golden.width, golden.height,
+                                              first % golden.width, first / golden.width);
+        where = std::to_string(count) + " pixels differ; the first region is (" +
+                std::to_string(r.x1) + ", " + std::to_string(r.y1) + ")-(" + std::to_string(r.x2) +
+                ", " + std::to_string(r.y2) + ")";
+    }
+    const std::string out = PALVEK_GOLDEN_FAILURES;
+    std::filesystem::create_directories(out);
+    ScreenView view;
+    view.width = actual.width;
+    view.height = actual.height;
+    view.paletteSize = static_cast<int>(actual.palette.size());
+    std::copy(actual.palette.begin(), actual.palette.end(), view.rgb.begin());
+    view.pixels = actual.pixels.data();
+    WriteScreenshot(out + "/" + name + ".actual.png", view);
+    constexpr uint8_t kSame = 0;
+    constexpr uint8_t kDiffers = 1;
+    std::vector<uint8_t> picture(differs.size());
+    for (size_t i = 0; i < differs.size(); ++i) {
+        picture[i] = differs[i] ? kDiffers : kSame;
+    }
+    ScreenView diff = view;
+    diff.paletteSize = 2;
+    diff.rgb[kSame] = 0x202020;
+    diff.rgb[kDiffers] = 0xFF2020;
+    diff.pixels = picture.data();
+    WriteScreenshot(out + "/" + name + ".diff.png", diff);
+    return where + "; the screen as it is and the differences are in " + out + "/" + name +
+           ".actual.png and .diff.png";
+}
+
+TEST_P(Screens, EveryScreenIsItsGoldenPicturePixelForPixel) {
+    const Shots shots = RunTheTour();
+    const bool remake = std::getenv("PALVEK_REMAKE_GOLDENS") != nullptr;
+    for (const auto& name : TourShots()) {
+        const std::string golden =
+            std::string(PALVEK_GOLDEN_DIR) + "/" + GoldenPrefix(GetParam()) + name + ".png";
+        if (remake) {
+            std::filesystem::copy_file(dir.File(name + ".png"), golden,
+                                       std::filesystem::copy_options::overwrite_existing);
+            continue;
+        }
+        const Png& actual = shots.at(name);
+        const Png expected = ReadPng(golden);
+        ASSERT_GT(expected.width, 0) << golden << " is missing; tools/remake_goldens.sh makes it";
+        ASSERT_GT(actual.width, 0) << name << " was not taken";
+        ASSERT_EQ(actual.width, expected.width) << name;
+        ASSERT_EQ(actual.height, expected.height) << name;
+        if (actual.pixels != expected.pixels || actual.palette != expected.palette) {
+            ADD_FAILURE() << "the " << name << " screen is not its golden picture: "
+                          << DescribeDifference(actual, expected, GoldenPrefix(GetParam()) + name);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, Screens, testing::Values('V', 'C', 'E'),
                          [](const auto& info) { return std::string(1, info.param); });
 
 }  // namespace
