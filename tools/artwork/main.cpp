@@ -1,16 +1,22 @@
 // Paints the picture and brick-image files of all three display set-ups and writes the
-// player's guide: palvek_artwork OUTPUT_DIRECTORY.
+// player's guide: palvek_artwork OUTPUT_DIRECTORY. With --icons, paints the program's icon
+// in every size into an icon theme's tree instead: palvek_artwork --icons THEME_DIRECTORY.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <png.h>
 
 #include "platform/machine/bgi.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/video.h"
 #include "tools/artwork/bricks.h"
 #include "tools/artwork/guide.h"
+#include "tools/artwork/icon.h"
 #include "tools/artwork/looks.h"
 #include "tools/artwork/title.h"
 
@@ -104,14 +110,40 @@ void WriteGuide(const std::string& dir) {
     WriteFile(dir + "/PALVEK.DOC", Bytes(text.begin(), text.end()));
 }
 
+// THEME/NxN/apps/palvek.png, as the desktop's icon themes lay them out.
+void WriteIcons(const std::string& theme) {
+    for (int size : kIconSizes) {
+        const std::string side = std::to_string(size);
+        const std::filesystem::path dir = theme + "/" + side + "x" + side + "/apps";
+        std::filesystem::create_directories(dir);
+        const std::vector<uint8_t> rgba = PaintIcon(size);
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = static_cast<png_uint_32>(size);
+        image.height = static_cast<png_uint_32>(size);
+        image.format = PNG_FORMAT_RGBA;
+        const std::string path = (dir / "palvek.png").string();
+        if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
+            throw std::runtime_error("cannot write " + path + ": " + image.message);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: palvek_artwork OUTPUT_DIRECTORY\n");
+    const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr,
+                     "usage: palvek_artwork OUTPUT_DIRECTORY\n"
+                     "       palvek_artwork --icons THEME_DIRECTORY\n");
         return 64;
     }
     try {
+        if (icons) {
+            WriteIcons(argv[2]);
+            return 0;
+        }
         const std::string dir = argv[1];
         WriteVgaFiles(dir);
         WriteBgiFiles(dir, Setup::Cga);
