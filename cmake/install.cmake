@@ -5,11 +5,13 @@ include(GNUInstallDirs)
 
 set(PALVEK_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/palvek)
 set(PALVEK_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/palvek)
-# Where the program finds its installed data files, seen from its own directory, so that an
+# Where the program finds its installed files, seen from its own directory, so that an
 # installation can be moved (DESTDIR, a package's root) and still find them.
-file(RELATIVE_PATH PALVEK_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_DATADIR}/palvek)
-target_compile_definitions(palvek_platform PRIVATE PALVEK_DATA_FROM_BIN="${PALVEK_DATA_FROM_BIN}")
+file(RELATIVE_PATH PALVEK_SHARE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR})
+target_compile_definitions(palvek_platform PRIVATE PALVEK_SHARE_FROM_BIN="${PALVEK_SHARE_FROM_BIN}")
+if(NOT TARGET palvek_artwork)
+    return()
+endif()
 
 set(PALVEK_DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
 set(PALVEK_ICON_THEME ${CMAKE_BINARY_DIR}/icons/hicolor)

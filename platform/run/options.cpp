@@ -36,6 +36,7 @@ struct OptionSpec {
 const OptionSpec kOptionSpecs[] = {
     {"help", false, [](PlatformOptions& o, auto&, auto&) { o.help = true; }},
     {"version", false, [](PlatformOptions& o, auto&, auto&) { o.version = true; }},
+    {"where", false, [](PlatformOptions& o, auto&, auto&) { o.where = true; }},
     {"headless", false, [](PlatformOptions& o, auto&, auto&) { o.headless = true; }},
     {"keys", true, [](PlatformOptions& o, auto&, auto& v) { o.keysFile = v; }},
     {"record", true, [](PlatformOptions& o, auto&, auto& v) { o.recordFile = v; }},
@@ -185,6 +186,7 @@ std::string UsageText() {
            "option's name will do; -- ends the options):\n"
            "  --help              this text\n"
            "  --version           name and version\n"
+           "  --where             the directory the game keeps its files in\n"
            "  --headless          no window and no sound; keys only from --keys\n"
            "  --keys FILE         play a key script (headless: the only keyboard)\n"
            "  --record FILE       record every keystroke as a key script\n"

@@ -8,6 +8,7 @@
 struct PlatformOptions {
     bool help = false;
     bool version = false;
+    bool where = false;  // print the game's directory
     bool headless = false;
     std::string keysFile;
     std::string recordFile;

@@ -15,6 +15,7 @@
 #include "platform/machine/random.h"
 #include "platform/machine/speaker.h"
 #include "platform/run/backend.h"
+#include "platform/run/game_home.h"
 #include "platform/run/keyscript.h"
 #include "platform/run/options.h"
 #include "platform/run/screenshot.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kExitUsage = 64;
+constexpr int kExitCannotWrite = 74;
 constexpr int kExitScriptEnded = 125;
 
 std::ofstream gSoundLog;
@@ -178,6 +180,13 @@ int StartPlatform(int argc, char** argv) {
     if (options.version) {
         std::printf("PALVEK %s\n", PALVEK_VERSION);
         return 0;
+    }
+    if (options.where) {
+        std::printf("%s\n", GameDirectory(options).c_str());
+        return 0;
+    }
+    if (!EnterPlayersDirectory(options)) {
+        return kExitCannotWrite;
     }
     if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) {
         return UsageError("cannot change to the directory " + options.directory);

@@ -1,0 +1,198 @@
+#include "platform/run/game_home.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDataFiles[] = {"PALVEK.VGA", "PALVEC.VGA", "PALVEK.CGA",
+                                  "PALVEC.CGA", "PALVEK.EGA", "PALVEC.EGA"};
+constexpr const char* kGameName = "palvek";
+// The player's own directories are nobody else's business.
+constexpr mode_t kPrivateDirectoryMode = 0700;
+// The game opens its data files for reading and writing, so the copies are the player's.
+constexpr mode_t kDataFileMode = 0644;
+
+struct SetupError {
+    std::string message;
+};
+
+// Any entry of a data file's name counts, even a broken one: the player keeps the game here,
+// and the game's own error report tells what is wrong with it.
+bool HoldsDataFiles(const fs::path& dir) {
+    for (const char* name : kDataFiles) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(dir / name, error))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+fs::path InstalledDataDirectory() {
+    return InstalledShareDirectory() / kGameName;
+}
+
+// $XDG_DATA_HOME, or ~/.local/share; a relative XDG_DATA_HOME is ignored, as the freedesktop
+// base-directory rules ask. Empty when there is no home to be found at all.
+fs::path UserDataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        return xdg;
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] == '\0') {
+        return {};
+    }
+    return fs::path(home) / ".local" / "share";
+}
+
+bool UsesPlayersDirectory(const PlatformOptions& options) {
+    return options.directory.empty() && !HoldsDataFiles(".") &&
+           HoldsDataFiles(InstalledDataDirectory()) && !UserDataHome().empty();
+}
+
+std::string SystemError(const fs::path& path) {
+    return path.string() + ": " + std::strerror(errno);
+}
+
+// Every missing directory of the path, each made private to the player.
+void MakeDirectories(const fs::path& dir) {
+    fs::path made;
+    for (const fs::path& part : dir) {
+        made /= part;
+        if (::mkdir(made.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
+            throw SetupError{SystemError(made)};
+        }
+    }
+    if (!fs::is_directory(dir)) {
+        throw SetupError{dir.string() + " is not a directory"};
+    }
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Written beside the target and renamed onto it, so that a game started at the same moment
+// reads the old file or the new one, never half of one.
+void ReplaceFile(const fs::path& target, const std::string& bytes) {
+    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        throw SetupError{SystemError(temporary)};
+    }
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const std::string message = SystemError(target);
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            throw SetupError{message};
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fchmod(fd, kDataFileMode) != 0 || ::close(fd) != 0 ||
+        ::rename(temporary.c_str(), target.c_str()) != 0) {
+        const std::string message = SystemError(target);
+        ::unlink(temporary.c_str());
+        throw SetupError{message};
+    }
+}
+
+// A data file missing from the player's directory, or different from the installed one (the
+// game was upgraded), is copied from the installation.
+void BringDataFiles(const fs::path& dir) {
+    for (const char* name : kDataFiles) {
+        const fs::path installed = InstalledDataDirectory() / name;
+        const std::optional<std::string> bytes = ReadFile(installed);
+        if (!bytes) {
+            throw SetupError{SystemError(installed)};
+        }
+        if (ReadFile(dir / name) != bytes) {
+            ReplaceFile(dir / name, *bytes);
+        }
+    }
+}
+
+void MakeAbsolute(std::string& path, const fs::path& from) {
+    if (!path.empty() && fs::path(path).is_relative()) {
+        path = (from / path).string();
+    }
+}
+
+}  // namespace
+
+fs::path ProgramDirectory() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : program.parent_path();
+}
+
+fs::path InstalledShareDirectory() {
+    const fs::path program = ProgramDirectory();
+    return program.empty() ? program : (program / PALVEK_SHARE_FROM_BIN).lexically_normal();
+}
+
+fs::path GameDirectory(const PlatformOptions& options) {
+    if (!options.directory.empty()) {
+        return fs::absolute(options.directory).lexically_normal();
+    }
+    if (UsesPlayersDirectory(options)) {
+        return UserDataHome() / kGameName;
+    }
+    std::error_code error;
+    return fs::current_path(error);
+}
+
+bool EnterPlayersDirectory(PlatformOptions& options) {
+    if (!UsesPlayersDirectory(options)) {
+        return true;
+    }
+    const fs::path dir = GameDirectory(options);
+    try {
+        MakeDirectories(dir);
+        BringDataFiles(dir);
+        std::error_code error;
+        const fs::path started = fs::current_path(error);
+        if (::chdir(dir.c_str()) != 0) {
+            throw SetupError{SystemError(dir)};
+        }
+        for (std::string* path : {&options.keysFile, &options.recordFile, &options.screenshotFile,
+                                  &options.soundLogFile}) {
+            MakeAbsolute(*path, started);
+        }
+    } catch (const SetupError& error) {
+        std::fprintf(stderr, "palvek: cannot set up the game's directory: %s\n",
+                     error.message.c_str());
+        return false;
+    }
+    return true;
+}
