@@ -79,24 +79,27 @@ install(FILES ${CMAKE_BINARY_DIR}/dist/org.palvek.palvek.metainfo.xml
 install(FILES ${PALVEK_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(DIRECTORY ${PALVEK_ICON_THEME} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
-# The Debian package: installs into /usr; its dependencies are read from the libraries the
-# binary links (dpkg-shlibdeps).
+# The Debian package: installs into /usr, the program into /usr/games as Debian's rules for
+# games ask, with a link in /usr/bin; its dependencies are read from the libraries the program
+# links (dpkg-shlibdeps).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME palvek)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "PALVEK developers <palvek@localhost>")
+set(PALVEK_MAINTAINER "PALVEK developers <developers@palvek.org>" CACHE STRING
+    "Who answers for the Debian package")
+set(CPACK_PACKAGE_CONTACT ${PALVEK_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian_games.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "brick-dropping puzzle game from the days of DOS")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "brick-dropping puzzle game from the days of DOS
- A brick rides a carrier along the top of a well; drop it where bricks of its
- kind lie beside it for a bonus, fill rows to collapse them, park column
- erasers on a stack and beware of the troublemaker. Plays in a window with
- 256-colour, CGA or EGA pictures and PC-speaker sound, and keeps a top-ten
- table.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A brick rides a carrier along the top of a well; drop it where bricks of its
+kind lie beside it for a bonus, fill rows to collapse them, park column
+erasers on a stack and beware of the troublemaker. Plays in a window with
+256-colour, CGA or EGA pictures and PC-speaker sound, and keeps a top-ten
+table.")
 include(CPack)
