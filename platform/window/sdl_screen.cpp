@@ -1,7 +1,7 @@
 #include "platform/window/sdl_screen.h"
 
 #include "platform/window/screen_pixels.h"
-#include "platform/window/window_icon.h"
+#include "platform/window/sdl_icon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,21 +34,6 @@ SDL_Renderer* MakeRenderer(SDL_Window* window) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
-void ShowIcon(SDL_Window* window) {
-    IconImage icon = LoadWindowIcon();
-    if (icon.rgba.empty()) {
-        return;
-    }
-    constexpr int kBitsPerPixel = 32;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, kBitsPerPixel,
-                                           icon.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (surface != nullptr) {
-        SDL_SetWindowIcon(window, surface);
-        SDL_FreeSurface(surface);
-    }
-}
-
 }  // namespace
 
 SdlScreen::SdlScreen(const PlatformOptions& options)
@@ -64,7 +49,7 @@ SdlScreen::SdlScreen(const PlatformOptions& options)
         return;
     }
     SDL_SetWindowMinimumSize(window_, kPictureWidth, kSquarePixelHeight);
-    ShowIcon(window_);
+    ShowWindowIcon(window_);
     renderer_ = MakeRenderer(window_);
 }
 

@@ -1,8 +1,10 @@
-#include "platform/window/window_icon.h"
+#include "platform/window/sdl_icon.h"
 
 #include <png.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "platform/run/game_home.h"
 
@@ -12,6 +14,14 @@ namespace fs = std::filesystem;
 
 // The size window managers show best, from the icon theme tree.
 constexpr const char* kIconInTheme = "icons/hicolor/64x64/apps/palvek.png";
+constexpr int kBitsPerPixel = 32;
+constexpr int kBytesPerPixel = 4;
+
+struct IconImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // red, green, blue, alpha; row after row
+};
 
 IconImage ReadPng(const fs::path& path) {
     png_image image = {};
@@ -31,9 +41,8 @@ IconImage ReadPng(const fs::path& path) {
     return icon;
 }
 
-}  // namespace
-
-IconImage LoadWindowIcon() {
+// Beside the program in the build tree, or in the installation's share directory.
+IconImage LoadIcon() {
     for (const fs::path& themes : {ProgramDirectory(), InstalledShareDirectory()}) {
         if (themes.empty()) {
             continue;
@@ -44,4 +53,20 @@ IconImage LoadWindowIcon() {
         }
     }
     return {};
+}
+
+}  // namespace
+
+void ShowWindowIcon(SDL_Window* window) {
+    IconImage icon = LoadIcon();
+    if (icon.rgba.empty()) {
+        return;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, kBitsPerPixel,
+                                           icon.width * kBytesPerPixel, SDL_PIXELFORMAT_RGBA32);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
 }
