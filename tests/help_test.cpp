@@ -88,17 +88,15 @@ TEST_P(HelpPage, ShowsTheBrickImagesBesideTheText) {
     const Png help = ShowHelp(game);
     ASSERT_GT(help.width, 0);
     const int s = Scale(kind);
+    const auto pixel = [&help](int x, int y) { return help.at(x, y); };
     for (int i = 1; i <= 8; ++i) {
         const int x = (22 + 15 * i) * s;
-        EXPECT_EQ(help.at(x, 4), FixtureBrickColour(kind, i)) << "brick " << i;
-        EXPECT_EQ(help.at(x + 12 * s, 15), FixtureBrickColour(kind, i)) << "brick " << i;
+        EXPECT_EQ(BrickDifference(kind, x, 4, i, pixel), "") << "brick " << i;
         EXPECT_EQ(help.at(x + 12 * s + 1, 10), PageColour(kind)) << "gap after brick " << i;
         EXPECT_EQ(help.at(x, 3), PageColour(kind)) << "above brick " << i;
     }
-    EXPECT_EQ(help.at(4, 88), FixtureBrickColour(kind, 8));
-    EXPECT_EQ(help.at(4 + 12 * s, 99), FixtureBrickColour(kind, 8));
-    EXPECT_EQ(help.at(4, 124), FixtureBrickColour(kind, 7));
-    EXPECT_EQ(help.at(4 + 12 * s, 135), FixtureBrickColour(kind, 7));
+    EXPECT_EQ(BrickDifference(kind, 4, 88, 8, pixel), "") << "the column eraser";
+    EXPECT_EQ(BrickDifference(kind, 4, 124, 7, pixel), "") << "the troublemaker";
     EXPECT_EQ(help.at(3, 124), kind == kVga256 ? 143 : 0);
 }
 

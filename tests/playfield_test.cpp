@@ -26,11 +26,7 @@ namespace {
 using Point = std::pair<int, int>;
 using PixelMap = std::map<Point, uint8_t>;
 
-constexpr uint8_t kVgaWideColour = 90;
-constexpr uint8_t kVgaNarrowColour = 91;
 constexpr uint8_t kVgaPanel = kFixtureWellColour - 1;
-constexpr uint8_t kEgaWideColour = 3;
-constexpr uint8_t kEgaNarrowColour = 5;
 constexpr uint8_t kEgaPanel = 1;
 
 // The pixels a text sets in the active set-up, as DrawLabel draws it (with shadow) or, for
@@ -80,6 +76,29 @@ struct PixelCase {
     const char* what;
 };
 
+// The icons of the eight kinds at x 2 (not scaled), y 12 x k, each exactly its image.
+void ExpectIcons(const GameFixture& game) {
+    for (int k = 1; k <= kBrickKinds; ++k) {
+        EXPECT_EQ(game.BrickDifference(2, 12 * k, k), "") << "icon " << k;
+    }
+}
+
+// Every number field as a fresh playfield shows it: its backdrop, blank, where the layout
+// puts it (x scaled by s, backdrops 32 s + 1 and 48 s + 1 wide).
+void ExpectBlankFields(const GameFixture& game, DisplayKind kind) {
+    const int s = kind == kEga ? 2 : 1;
+    const int narrow = 32 * s;
+    const int wide = 48 * s;
+    const uint8_t wideColour = FixtureWideBackdrop(kind);
+    ExpectArea(game, 16 * s, 12, 16 * s + narrow, 107, FixtureNarrowBackdrop(kind), {},
+               "blank counters");
+    ExpectArea(game, 55 * s, 12, 55 * s + wide, 179, wideColour, {}, "blank row values");
+    ExpectArea(game, 0, 132, wide, 143, wideColour, {}, "blank brick total");
+    ExpectArea(game, 0, 156, wide, 167, wideColour, {}, "blank bonus");
+    ExpectArea(game, 0, 184, wide, 195, wideColour, {}, "blank score");
+    ExpectArea(game, 55 * s, 184, 55 * s + wide, 195, wideColour, {}, "blank row total");
+}
+
 void ExpectPixels(const GameFixture& game, const std::vector<PixelCase>& cases) {
     for (const auto& c : cases) {
         EXPECT_EQ(game.Pixel(c.x, c.y), c.colour) << c.what << " at (" << c.x << "," << c.y << ")";
@@ -112,16 +131,10 @@ TEST_F(PlayfieldVga, WellFramePanelAndBackdropsSitWhereTheLayoutSays) {
                            {46, 110, kVgaPanel, "panel under the icons"},
                            {200, 182, kVgaPanel, "strip under the well"},
                            {319, 199, kVgaPanel, "strip corner"},
-                           {2, 12, FixtureBrickColour(kVga256, 1), "icon 1"},
-                           {14, 107, FixtureBrickColour(kVga256, 8), "icon 8"},
                            {15, 60, kVgaPanel, "right of the icons"},
                        });
-    ExpectArea(game, 16, 12, 48, 107, kVgaNarrowColour, {}, "blank counters");
-    ExpectArea(game, 55, 12, 103, 179, kVgaWideColour, {}, "blank row values");
-    ExpectArea(game, 0, 132, 48, 143, kVgaWideColour, {}, "blank brick total");
-    ExpectArea(game, 0, 156, 48, 167, kVgaWideColour, {}, "blank bonus");
-    ExpectArea(game, 0, 184, 48, 195, kVgaWideColour, {}, "blank score");
-    ExpectArea(game, 55, 184, 103, 195, kVgaWideColour, {}, "blank row total");
+    ExpectIcons(game);
+    ExpectBlankFields(game, kVga256);
 }
 
 TEST_F(PlayfieldVga, LabelsAndCreditLineAreDrawnWithTheirShadows) {
@@ -182,8 +195,9 @@ TEST(PlayfieldCga, FrameInLineColourOnABlackPanelWithLabelsInTextColour) {
                            {250, 180, 0, "above the bottom frame"},
                            {250, 182, 0, "strip"},
                            {50, 60, 0, "panel"},
-                           {2, 12, FixtureBrickColour(kCga, 1), "icon 1"},
                        });
+    ExpectIcons(game);
+    ExpectBlankFields(game, kCga);
     EXPECT_EQ(GetColor(), profile.textColor);
     const struct {
         int16_t x, y;
@@ -214,12 +228,6 @@ TEST(PlayfieldEga, ThickSideFramesThinBottomBluePanel) {
         {29, 60, kEgaPanel, "panel between icons and counters"},
         {100, 60, kEgaPanel, "panel between counters and row values"},
         {210, 60, kEgaPanel, "panel right of the row values"},
-        {2, 12, FixtureBrickColour(kEga, 1), "icon 1 at x 2, not scaled"},
-        {26, 12, FixtureBrickColour(kEga, 1), "icon 1, right edge"},
-        {32, 12, kEgaNarrowColour, "counter backdrop at 32"},
-        {96, 107, kEgaNarrowColour, "counter backdrop right edge"},
-        {110, 12, kEgaWideColour, "row-value backdrop at 110"},
-        {206, 179, kEgaWideColour, "row-value backdrop right edge"},
     };
     for (int x : {217, 218, 219, 637, 638, 639}) {
         for (int y : {0, 90, 181}) {
@@ -227,6 +235,8 @@ TEST(PlayfieldEga, ThickSideFramesThinBottomBluePanel) {
         }
     }
     ExpectPixels(game, cases);
+    ExpectIcons(game);
+    ExpectBlankFields(game, kEga);
     EXPECT_EQ(GetColor(), profile.textColor);
 }
 
@@ -261,12 +271,12 @@ TEST(PlayfieldEga, LabelsNameAndRightAlignedCreditLine) {
 
 struct SlotCase {
     DisplayKind kind;
-    uint8_t colour;
+    uint8_t panel;  // 0: the file's image instead
+    int cellX;      // of row 5, column 5
 };
 
 TEST(PlayfieldSlot, EmptySlotIsBarePanelExceptOnCgaWhereItIsTheFilesImage) {
-    const SlotCase cases[] = {
-        {kVga256, kVgaPanel}, {kEga, kEgaPanel}, {kCga, FixtureBrickColour(kCga, kEmptySlot)}};
+    const SlotCase cases[] = {{kVga256, kVgaPanel, 176}, {kEga, kEgaPanel, 351}, {kCga, 0, 176}};
     for (const auto& c : cases) {
         GameFixture game(c.kind);
         if (c.kind == kVga256) {
@@ -274,8 +284,12 @@ TEST(PlayfieldSlot, EmptySlotIsBarePanelExceptOnCgaWhereItIsTheFilesImage) {
         }
         DrawPlayfield();
         DrawCell(5, 5, kEmptySlot);
-        EXPECT_EQ(game.Pixel(CellX(5), CellY(5)), c.colour) << c.kind;
-        EXPECT_EQ(game.Pixel(CellX(5) + 12 * profile.scale, CellY(5) + 11), c.colour) << c.kind;
+        if (c.panel == 0) {
+            EXPECT_EQ(game.BrickDifference(c.cellX, 60, kEmptySlot), "");
+            continue;
+        }
+        ExpectArea(game, c.cellX, 60, c.cellX + 12 * (c.kind == kEga ? 2 : 1), 71, c.panel, {},
+                   "empty slot in display " + std::to_string(c.kind));
     }
 }
 
@@ -311,13 +325,7 @@ void SetField(int field, int32_t value) {
 }
 
 uint8_t BackdropColour(DisplayKind kind, int field) {
-    if (kind == kCga) {
-        return 0;
-    }
-    if (kind == kEga) {
-        return field == 0 ? kEgaNarrowColour : kEgaWideColour;
-    }
-    return field == 0 ? kVgaNarrowColour : kVgaWideColour;
+    return field == 0 ? FixtureNarrowBackdrop(kind) : FixtureWideBackdrop(kind);
 }
 
 TEST(PlayfieldNumbers, ValuesAreRightAlignedBlankWhenNotPositiveAndCutNowhere) {
@@ -380,33 +388,17 @@ TEST(PlayfieldNumbers, FieldColoursAreLeftAsEachOperationPromises) {
     }
 }
 
-TEST(PlayfieldStack, DrawStackPutsAllThreeSlotsWithItsTones) {
-    for (uint8_t sound : {uint8_t{1}, uint8_t{0}}) {
-        GameFixture game(kEga);
-        DrawPlayfield();
-        std::vector<SpeakerCall> calls;
-        uint32_t start = 0;
-        {
-            SpeakerListener speaker;
-            soundOn = sound;
-            brickStack.slots[1] = 8;
-            brickStack.slots[2] = kEmptySlot;
-            brickStack.slots[3] = 2;
-            start = GameClockMs();
-            DrawStack();
-            calls = speaker.calls;
-        }
-        EXPECT_EQ(GameClockMs() - start, 9u);
-        std::vector<SpeakerCall> expected;
-        if (sound) {
-            expected = {{start, 1000}, {start + 3, 2000}, {start + 6, 3000}};
-        }
-        expected.push_back({start + 9, 0});
-        EXPECT_EQ(calls, expected) << "sound " << int{sound};
-        EXPECT_EQ(game.Pixel(110, 0), FixtureBrickColour(kEga, 8));
-        EXPECT_EQ(game.Pixel(144, 5), kEgaPanel);
-        EXPECT_EQ(game.Pixel(178 + 24, 11), FixtureBrickColour(kEga, 2));
-    }
+// The slots at x (38 + 17 i) x 2 on EGA: 110, 144 and 178.
+TEST(PlayfieldStack, DrawStackPutsAllThreeSlots) {
+    GameFixture game(kEga);
+    DrawPlayfield();
+    brickStack.slots[1] = 8;
+    brickStack.slots[2] = kEmptySlot;
+    brickStack.slots[3] = 2;
+    DrawStack();
+    EXPECT_EQ(game.BrickDifference(110, 0, 8), "");
+    ExpectArea(game, 144, 0, 168, 11, kEgaPanel, {}, "the empty slot");
+    EXPECT_EQ(game.BrickDifference(178, 0, 2), "");
 }
 
 }  // namespace

@@ -83,6 +83,49 @@ uint8_t FixtureBrickColour(DisplayKind kind, int k) {
     }
 }
 
+uint8_t FixtureBrickMark(DisplayKind kind, int k) {
+    switch (kind) {
+        case kCga:
+            return static_cast<uint8_t>(FixtureBrickColour(kind, k) % 3 + 1);
+        case kEga:
+            return 15;
+        default:
+            return static_cast<uint8_t>(110 + k);
+    }
+}
+
+uint8_t FixtureBrickPixel(DisplayKind kind, int k, int dx, int dy) {
+    if (k == 0) {
+        return FixtureBrickColour(kind, 0);
+    }
+    const int bit = dx - kFixtureKindBitsX;
+    const bool kindBit =
+        dy == kFixtureKindBitsRow && bit >= 0 && bit < 4 && ((k >> (3 - bit)) & 1) != 0;
+    const bool marked = dx == 0 || dy == 0 || kindBit;
+    return marked ? FixtureBrickMark(kind, k) : FixtureBrickColour(kind, k);
+}
+
+uint8_t FixtureWideBackdrop(DisplayKind kind) {
+    return kind == kCga ? 1 : kind == kEga ? 3 : 90;
+}
+
+uint8_t FixtureNarrowBackdrop(DisplayKind kind) {
+    return kind == kCga ? 2 : kind == kEga ? 5 : 91;
+}
+
+std::string BrickDifference(DisplayKind kind, int x, int y, int k,
+                            const std::function<uint8_t(int x, int y)>& pixel) {
+    const int width = 12 * (kind == kEga ? 2 : 1) + 1;
+    for (int dy = 0; dy < 12; ++dy) {
+        for (int dx = 0; dx < width; ++dx) {
+            if (pixel(x + dx, y + dy) != FixtureBrickPixel(kind, k, dx, dy)) {
+                return std::to_string(dx) + "," + std::to_string(dy);
+            }
+        }
+    }
+    return "";
+}
+
 namespace {
 
 void WriteBytes(const std::string& path, const uint8_t* bytes, size_t size) {
@@ -90,12 +133,26 @@ void WriteBytes(const std::string& path, const uint8_t* bytes, size_t size) {
     out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
 }
 
-std::vector<uint8_t> VgaBlock(int width, int height, uint8_t colour) {
-    std::vector<uint8_t> block(4 + width * height, colour);
-    block[0] = static_cast<uint8_t>(width);
-    block[1] = static_cast<uint8_t>(width >> 8);
-    block[2] = static_cast<uint8_t>(height - 1);
-    block[3] = 0;
+constexpr int kBlockHeight = 12;
+
+using PixelOf = std::function<uint8_t(int dx, int dy)>;
+
+PixelOf Plain(uint8_t colour) {
+    return [colour](int, int) { return colour; };
+}
+
+PixelOf BrickPattern(DisplayKind kind, int k) {
+    return [kind, k](int dx, int dy) { return FixtureBrickPixel(kind, k, dx, dy); };
+}
+
+std::vector<uint8_t> VgaBlock(int width, const PixelOf& pixel) {
+    std::vector<uint8_t> block = {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                                  kBlockHeight - 1, 0};
+    for (int dy = 0; dy < kBlockHeight; ++dy) {
+        for (int dx = 0; dx < width; ++dx) {
+            block.push_back(pixel(dx, dy));
+        }
+    }
     return block;
 }
 
@@ -110,11 +167,11 @@ void WriteVgaFixtures(const std::string& dir) {
     WriteBytes(dir + "/PALVEK.VGA", picture.data(), picture.size());
     std::vector<uint8_t> bricks;
     for (int k = 0; k < 10; ++k) {
-        auto block = VgaBlock(13, 12, FixtureBrickColour(kVga256, k));
+        auto block = VgaBlock(13, BrickPattern(kVga256, k));
         bricks.insert(bricks.end(), block.begin(), block.end());
     }
-    auto wide = VgaBlock(49, 12, 90);
-    auto narrow = VgaBlock(33, 12, 91);
+    auto wide = VgaBlock(49, Plain(FixtureWideBackdrop(kVga256)));
+    auto narrow = VgaBlock(33, Plain(FixtureNarrowBackdrop(kVga256)));
     bricks.insert(bricks.end(), wide.begin(), wide.end());
     bricks.insert(bricks.end(), narrow.begin(), narrow.end());
     WriteBytes(dir + "/PALVEC.VGA", bricks.data(), bricks.size());
@@ -128,19 +185,24 @@ void WriteBgiFixtures(const std::string& dir, DisplayKind kind) {
     const int s = kind == kEga ? 2 : 1;
     const std::string suffix = kind == kEga ? "EGA" : "CGA";
     std::vector<uint8_t> bricks;
-    auto take = [&](int width, int16_t colour) {
-        SetFillStyle(SolidFill, colour);
-        Bar(0, 0, static_cast<int16_t>(width - 1), 11);
-        MemBlock block = GetMem(ImageSize(0, 0, static_cast<int16_t>(width - 1), 11));
-        GetImage(0, 0, static_cast<int16_t>(width - 1), 11, block);
+    auto take = [&](int width, const PixelOf& pixel) {
+        for (int16_t dy = 0; dy < kBlockHeight; ++dy) {
+            for (int16_t dx = 0; dx < width; ++dx) {
+                SetFillStyle(SolidFill, pixel(dx, dy));
+                Bar(dx, dy, dx, dy);
+            }
+        }
+        const auto right = static_cast<int16_t>(width - 1);
+        MemBlock block = GetMem(ImageSize(0, 0, right, kBlockHeight - 1));
+        GetImage(0, 0, right, kBlockHeight - 1, block);
         bricks.insert(bricks.end(), block.bytes, block.bytes + block.size);
         FreeMem(block);
     };
     for (int k = 0; k < 10; ++k) {
-        take(12 * s + 1, FixtureBrickColour(kind, k));
+        take(12 * s + 1, BrickPattern(kind, k));
     }
-    take(48 * s + 1, kind == kEga ? 3 : 0);
-    take(32 * s + 1, kind == kEga ? 5 : 0);
+    take(48 * s + 1, Plain(FixtureWideBackdrop(kind)));
+    take(32 * s + 1, Plain(FixtureNarrowBackdrop(kind)));
     WriteBytes(dir + "/PALVEC." + suffix, bricks.data(), bricks.size());
     SetFillStyle(SolidFill, 2);
     Bar(0, 0, GetMaxX(), GetMaxY());
@@ -230,7 +292,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
-GameFixture::GameFixture(DisplayKind kind) : previousDirectory_(fs::current_path().string()) {
+GameFixture::GameFixture(DisplayKind kind)
+    : kind_(kind), previousDirectory_(fs::current_path().string()) {
     WriteFixtureData(dir.path());
     fs::current_path(dir.path());
     ResetPlatform();
@@ -260,6 +323,10 @@ void GameFixture::Keys(const std::string& script) {
 uint8_t GameFixture::Pixel(int x, int y) const {
     const ScreenView view = VisibleScreen();
     return view.pixels[y * view.width + x];
+}
+
+std::string GameFixture::BrickDifference(int x, int y, int k) const {
+    return ::BrickDifference(kind_, x, y, k, [this](int px, int py) { return Pixel(px, py); });
 }
 
 HeadlessRun::HeadlessRun(uint32_t lingerMs) : saved_(CurrentOptions()) {

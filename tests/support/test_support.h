@@ -2,6 +2,7 @@
 // and screenshots read back.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,29 @@ class ScratchDir {
 // Puts the platform back to a program start: clock 0, empty keyboard, text mode, no script.
 void ResetPlatform();
 
-// Small picture and brick-image files for every display, drawn by the tests themselves:
-// each brick image a solid block of its own colour, the title picture a known pattern.
+// Small picture and brick-image files for every display, drawn by the tests themselves: the
+// brick images patterned (below), the backdrops plain blocks of colours the panel does not
+// have, the title picture a known pattern.
 void WriteFixtureData(const std::string& directory);
-// The colour the fixtures fill brick image k with, in the given display.
+// Brick image k (1..9) of the fixtures is a block of its body colour with its top row and its
+// left column in its mark colour and the number k in binary, highest bit first, in the mark
+// colour at x 3..6 of row 6: a flipped, shifted, re-ordered or wrong image shows. The empty
+// cell (0) is one plain colour, so that the row a falling brick leaves behind is empty.
 uint8_t FixtureBrickColour(DisplayKind kind, int k);
+uint8_t FixtureBrickMark(DisplayKind kind, int k);
+uint8_t FixtureBrickPixel(DisplayKind kind, int k, int dx, int dy);
+inline constexpr int kFixtureKindBitsRow = 6;
+inline constexpr int kFixtureKindBitsX = 3;
+// The colours of the two number-field backdrops in the fixtures.
+uint8_t FixtureWideBackdrop(DisplayKind kind);
+uint8_t FixtureNarrowBackdrop(DisplayKind kind);
 // The well background (pixel 4, 4) of the 256-colour fixture picture.
 inline constexpr uint8_t kFixtureWellColour = 200;
+
+// The first pixel, as "dx,dy", where the brick-sized block at (x, y) of a screen of the kind
+// differs from fixture brick image k; empty when it shows that image exactly.
+std::string BrickDifference(DisplayKind kind, int x, int y, int k,
+                            const std::function<uint8_t(int x, int y)>& pixel);
 
 struct RunResult {
     int exitCode = -1;
@@ -92,9 +109,12 @@ class GameFixture {
     void Keys(const std::string& script);
     // The colour number of a pixel of the visible screen.
     uint8_t Pixel(int x, int y) const;
+    // Where the visible screen at (x, y) differs from fixture brick image k (BrickDifference).
+    std::string BrickDifference(int x, int y, int k) const;
     ScratchDir dir;
 
   private:
+    DisplayKind kind_;
     HeadlessRun headless_;
     std::string previousDirectory_;
 };
