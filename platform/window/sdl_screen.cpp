@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -23,6 +24,37 @@ int DefaultScale(int pictureHeight) {
     const int across = usable.w / kPictureWidth;
     const int down = (usable.h - kDecorationAllowance) / pictureHeight;
     return std::max(1, std::min(across, down));
+}
+
+// True when SDL's renderer draws with the processor: its own software renderer, or OpenGL
+// without a graphics processor (Mesa's llvmpipe and softpipe). The processor then does better
+// scaling once straight into the window than running a graphics pipeline on itself.
+bool RendersInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
+        return false;
+    }
+    const std::string name = info.name;
+    if (name == "software") {
+        return true;
+    }
+    if (!name.starts_with("opengl")) {
+        return false;
+    }
+    constexpr unsigned kGlRenderer = 0x1F01;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* gl = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (gl == nullptr) {
+        return false;
+    }
+    const std::string device = reinterpret_cast<const char*>(gl);
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (device.find(software) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 SDL_Renderer* MakeRenderer(SDL_Window* window) {
@@ -51,6 +83,57 @@ SdlScreen::SdlScreen(const PlatformOptions& options)
     SDL_SetWindowMinimumSize(window_, kPictureWidth, kSquarePixelHeight);
     ShowWindowIcon(window_);
     renderer_ = MakeRenderer(window_);
+    if (renderer_ != nullptr && RendersInSoftware(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        // The window's own memory (shared with the X server), not a texture of a renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        onSurface_ = SDL_GetWindowSurface(window_) != nullptr;
+    }
+}
+
+const char* SdlScreen::PathName() const {
+    SDL_RendererInfo info;
+    if (onSurface_ || SDL_GetRendererInfo(renderer_, &info) != 0) {
+        return "window surface";
+    }
+    return info.name;
+}
+
+void SdlScreen::PresentOnSurface(const ScreenView& view) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) {
+        return;
+    }
+    const bool argb = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+                      surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+    const SDL_Rect target = FitPicture(surface->w, surface->h);
+    if (view.pixels == nullptr || !argb) {
+        SDL_FillRect(surface, nullptr, 0);
+    } else {
+        // Only the bars beside the picture: the picture covers the rest.
+        const SDL_Rect bars[] = {
+            {0, 0, surface->w, target.y},
+            {0, target.y + target.h, surface->w, surface->h - target.y - target.h},
+            {0, target.y, target.x, target.h},
+            {target.x + target.w, target.y, surface->w - target.x - target.w, target.h},
+        };
+        SDL_FillRects(surface, bars, 4, 0);
+    }
+    if (SDL_LockSurface(surface) != 0) {
+        return;
+    }
+    if (view.pixels != nullptr && argb) {
+        argb_.resize(static_cast<size_t>(view.width) * view.height);
+        ScreenToArgb(view, argb_.data());
+        const int pitch = surface->pitch / 4;
+        uint32_t* origin = static_cast<uint32_t*>(surface->pixels) +
+                           static_cast<size_t>(target.y) * pitch + target.x;
+        scaler_.Scale({argb_.data(), view.width, view.height, view.width}, origin, pitch, target.w,
+                      target.h);
+    }
+    SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
 }
 
 SdlScreen::~SdlScreen() {
@@ -113,6 +196,10 @@ SDL_Rect SdlScreen::PictureRect() const {
     int outW = 0;
     int outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    return FitPicture(outW, outH);
+}
+
+SDL_Rect SdlScreen::FitPicture(int outW, int outH) const {
     const double fit = std::min(static_cast<double>(outW) / kPictureWidth,
                                 static_cast<double>(outH) / pictureHeight_);
     const int w = std::max(1, static_cast<int>(std::lround(kPictureWidth * fit)));
@@ -141,6 +228,10 @@ bool SdlScreen::EnsurePrescaled(int width, int height) {
 }
 
 void SdlScreen::Present(const ScreenView& view) {
+    if (onSurface_) {
+        PresentOnSurface(view);
+        return;
+    }
     Upload(view);
     const SDL_Rect target = PictureRect();
     SDL_Texture* picture = source_;

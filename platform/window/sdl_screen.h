@@ -8,6 +8,7 @@
 
 #include "platform/machine/video.h"
 #include "platform/run/options.h"
+#include "platform/window/sharp_scale.h"
 
 class SdlScreen {
   public:
@@ -17,16 +18,22 @@ class SdlScreen {
     SdlScreen(const SdlScreen&) = delete;
     SdlScreen& operator=(const SdlScreen&) = delete;
 
-    bool opened() const { return renderer_ != nullptr; }
+    bool opened() const { return renderer_ != nullptr || onSurface_; }
     void Present(const ScreenView& view);
     void ToggleFullscreen();
     // The display's refresh rate, for pacing the presents.
     int RefreshHz() const;
 
+    // "window surface" when the picture is scaled on the processor into the window's own
+    // memory, else the name of SDL's renderer.
+    const char* PathName() const;
+
   private:
+    void PresentOnSurface(const ScreenView& view);
     void Upload(const ScreenView& view);
     bool PrepareTextures(int width, int height);
     SDL_Rect PictureRect() const;
+    SDL_Rect FitPicture(int outW, int outH) const;
     bool EnsurePrescaled(int width, int height);
 
     SDL_Window* window_ = nullptr;
@@ -39,4 +46,7 @@ class SdlScreen {
     int prescaledHeight_ = 0;
     int pictureHeight_ = 0;  // 240 with the aspect correction, 200 without, in 320-wide units
     std::vector<uint32_t> argb_;
+    // Without a graphics processor, the processor scales straight into the window.
+    bool onSurface_ = false;
+    SharpScaler scaler_;
 };
