@@ -245,10 +245,6 @@ uint32_t KeyScriptFinishedAt() {
     return gFinishedAt;
 }
 
-std::optional<Keystroke> KeystrokeOfName(const std::string& name) {
-    return NamedKeystroke(Lower(name));
-}
-
 std::string KeystrokeToken(Keystroke key) {
     if (key.extended) {
         return "ext:" + std::to_string(key.code);

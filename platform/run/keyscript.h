@@ -39,8 +39,5 @@ void ReadKeyScriptOn();
 bool KeyScriptFinished();
 uint32_t KeyScriptFinishedAt();
 
-// The keystroke of a key name of the scripts ("ESC", "F2", "PGDN"); none for another name.
-std::optional<Keystroke> KeystrokeOfName(const std::string& name);
-
 // The token that types a keystroke, as the record file writes it.
 std::string KeystrokeToken(Keystroke key);

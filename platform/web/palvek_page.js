@@ -252,10 +252,14 @@ function readOrNull(path) {
   }
 }
 
+function screenBytes() {
+  const pointer = Module._palvek_screen_bytes();
+  return HEAPU8.slice(pointer, pointer + Module._palvek_screen_size());
+}
+
 // What a test compares with the native run of the same script.
 async function reportRun(code) {
-  const pointer = Module._palvek_screen_bytes();
-  const screen = HEAPU8.slice(pointer, pointer + Module._palvek_screen_size());
+  const screen = screenBytes();
   const log = readOrNull(RUN_DIR + "/sound.log") || new Uint8Array(0);
   const table = readOrNull(RUN_DIR + "/PALVEK.TOP");
   const hex = table ? Array.from(table, (b) => b.toString(16).padStart(2, "0")).join("") : "none";
@@ -297,17 +301,17 @@ var Module = {
       window.addEventListener("pagehide", storeKeptFiles);
       canvas.focus();
     }
-    const started = performance.now();
-    Module.palvekStarted = started;
-    Module.callMain(gameArguments());
-  },
-  onExit: (code) => {
-    setStatus("The game has ended (exit code " + code + "). Reload the page to play again.");
+    // A key script runs headless: it never waits, so the program has ended when this returns.
+    const code = Module.callMain(gameArguments());
     if (scriptUrl !== null) {
+      setStatus("The key script has ended (exit code " + code + ").");
+      Module._palvek_show_screen();
       reportRun(code);
-    } else {
-      storeKeptFiles();
     }
+  },
+  palvekEnded: () => {
+    storeKeptFiles();
+    setStatus("The game has ended. Reload the page to play again.");
   },
 };
 

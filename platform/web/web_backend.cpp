@@ -79,6 +79,7 @@ class WebBackend final : public Backend {
     void Shutdown() override {
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
         PageShowScreen(VisibleScreen());
+        PageProgramEnded();
     }
 
   private:
@@ -95,6 +96,7 @@ class WebBackend final : public Backend {
         key.ctrl = event->ctrlKey;
         key.alt = event->altKey;
         key.meta = event->metaKey;
+        key.code = event->code;
         key.repeat = event->repeat;
         return static_cast<WebBackend*>(self)->Take(TranslatePageKey(key));
     }

@@ -19,6 +19,7 @@ EM_JS(void, OfferRgba, (const uint8_t* rgba, int width, int height, const char* 
 });
 EM_JS(void, StartSound, (), { Module.palvekStartSound(); });
 EM_JS(void, ToggleFullscreen, (), { Module.palvekToggleFullscreen(); });
+EM_JS(void, ProgramEnded, (), { Module.palvekEnded(); });
 // clang-format on
 
 std::vector<uint8_t>& Rgba(const ScreenView& view) {
@@ -54,7 +55,16 @@ void PageOfferPicture(const ScreenView& view, const char* name) {
     }
 }
 
+void PageProgramEnded() {
+    ProgramEnded();
+}
+
 extern "C" {
+
+// For a key script's run, which shows nothing while it plays: the screen it ended on.
+EMSCRIPTEN_KEEPALIVE void palvek_show_screen() {
+    PageShowScreen(VisibleScreen());
+}
 
 // For the page's test runs: the screen the program ended on, as the bytes described above.
 EMSCRIPTEN_KEEPALIVE const uint8_t* palvek_screen_bytes() {

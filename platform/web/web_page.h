@@ -13,3 +13,5 @@ void PageStartSound();
 void PageToggleFullscreen();
 // Offers the screen to the player as a PNG file named name.
 void PageOfferPicture(const ScreenView& view, const char* name);
+// The program has ended.
+void PageProgramEnded();

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""The browser build end to end: builds the page with emscripten, serves it on 127.0.0.1,
+plays a key script in headless Chromium in each of the three set-ups, and checks that the
+final screen, the sound log and the top-ten table are those of the native headless run of
+the same script.
+
+usage: web_e2e.py SOURCE_DIR BUILD_DIR PALVEK DATA_DIR SCRIPT
+Exit code 77 (skipped) when emscripten or Chromium is missing."""
+
+import hashlib
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+SKIPPED = 77
+LETTERS = ["V", "C", "E"]
+# The page runs a key script without waiting; this much virtual time is plenty for it.
+VIRTUAL_TIME_MS = 60000
+BROWSER_TIMEOUT_S = 180
+# The script enters the name Jürgen: its length, then its code-page-437 bytes, rank 1.
+RANK_ONE = "06" + "4a817267656e"
+REPORT = re.compile(r'"PALVEK (exit|screen|sound-log|table) ([^"]*)"')
+
+
+def fail(message):
+    print("web_e2e: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def find_browser():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+def build_page(source, build):
+    env = dict(os.environ)
+    configure = ["emcmake", "cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=Release"]
+    for command in (configure, ["cmake", "--build", build, "--parallel"]):
+        done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True)
+        if done.returncode != 0:
+            fail("%s failed:\n%s" % (" ".join(command), done.stdout[-4000:]))
+    return os.path.join(build, "web")
+
+
+def png_pixels(path):
+    """Width, height, palette and colour numbers of an 8-bit indexed PNG."""
+    data = open(path, "rb").read()
+    pos, idat, palette = 8, b"", b""
+    width = height = 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height = struct.unpack(">II", body[:8])
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    prior, rows, i = bytearray(width), bytearray(), 0
+    for _ in range(height):
+        kind, line = raw[i], bytearray(raw[i + 1:i + 1 + width])
+        i += 1 + width
+        for x in range(width):
+            a = line[x - 1] if x else 0
+            b = prior[x]
+            c = prior[x - 1] if x else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows += line
+        prior = line
+    return width, height, palette, bytes(rows)
+
+
+def screen_digest(width, height, palette, pixels):
+    """The digest the page prints: "WIDTH HEIGHT COLOURS\\n", the palette, the pixels."""
+    header = ("%d %d %d\n" % (width, height, len(palette) // 3)).encode()
+    return hashlib.sha256(header + palette + pixels).hexdigest()
+
+
+def native_run(palvek, data, script, letter, scratch):
+    run = os.path.join(scratch, "native-" + letter)
+    shutil.copytree(data, run)
+    done = subprocess.run([palvek, "--headless", "--keys", script, "--sound-log", "sound.log",
+                           "--screenshot", "screen.png", letter], cwd=run,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    table = os.path.join(run, "PALVEK.TOP")
+    return {
+        "exit": str(done.returncode),
+        "screen": screen_digest(*png_pixels(os.path.join(run, "screen.png"))),
+        "sound-log": hashlib.sha256(open(os.path.join(run, "sound.log"), "rb").read()).hexdigest(),
+        "table": open(table, "rb").read().hex() if os.path.exists(table) else "none",
+    }
+
+
+class Server:
+    """python3 -m http.server on a free port of 127.0.0.1, ended by its process id."""
+
+    def __init__(self, directory):
+        self.process = subprocess.Popen(
+            [sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"],
+            cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.process.stdout.readline()
+        found = re.search(r"port (\d+)", line)
+        if not found:
+            self.stop()
+            fail("the web server did not start: " + line)
+        self.port = int(found.group(1))
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def browser_run(browser, port, letter, scratch):
+    profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
+    command = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
+               "--virtual-time-budget=%d" % VIRTUAL_TIME_MS, "--dump-dom",
+               "http://127.0.0.1:%d/index.html?keys=game.keys&letter=%s" % (port, letter)]
+    if os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")
+    try:
+        done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              text=True, timeout=BROWSER_TIMEOUT_S)
+    except subprocess.TimeoutExpired:
+        fail("Chromium did not finish the %s run within %d s" % (letter, BROWSER_TIMEOUT_S))
+    report = dict(REPORT.findall(done.stderr))
+    if len(report) != 4:
+        fail("the page reported %s for %s; Chromium said:\n%s" % (report, letter,
+                                                                 done.stderr[-4000:]))
+    return report
+
+
+def main():
+    source, build, palvek, data, script = sys.argv[1:6]
+    missing = [tool for tool in ("emcmake", "emcc") if not shutil.which(tool)]
+    browser = find_browser()
+    if browser is None:
+        missing.append("chromium")
+    if missing:
+        print("web_e2e: skipped, %s not installed (tools/packages.sh lists them)"
+              % ", ".join(missing))
+        return SKIPPED
+    page = build_page(source, build)
+    with tempfile.TemporaryDirectory(prefix="palvek-web-") as scratch:
+        site = os.path.join(scratch, "site")
+        shutil.copytree(page, site)
+        shutil.copy(script, os.path.join(site, "game.keys"))
+        server = Server(site)
+        try:
+            for letter in LETTERS:
+                expected = native_run(palvek, data, script, letter, scratch)
+                if not expected["table"].startswith(RANK_ONE):
+                    fail("the native %s run did not put Jürgen first: %s"
+                         % (letter, expected["table"][:40]))
+                seen = browser_run(browser, server.port, letter, scratch)
+                for what in ("exit", "screen", "sound-log", "table"):
+                    if seen[what] != expected[what]:
+                        fail("%s in set-up %s: the page gave %s, the native run %s"
+                             % (what, letter, seen[what], expected[what]))
+                print("web_e2e: set-up %s plays the same in the page as natively" % letter)
+        finally:
+            server.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
