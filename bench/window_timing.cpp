@@ -11,6 +11,7 @@
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"
 #include "platform/run/options.h"
+#include "platform/run/window_module.h"
 #include "platform/window/sdl_stats.h"
 
 namespace {
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         options.scale = std::atoi(argv[1]);
     }
-    auto backend = MakeSdlBackend(options);
+    std::unique_ptr<Backend> backend(PalvekOpenWindow(&options));
     if (!backend) {
         std::fprintf(stderr, "window_timing: no window could be opened\n");
         return 1;

@@ -66,6 +66,10 @@ add_custom_target(palvek_dist ALL
                           ${PALVEK_CHANGELOG})
 
 install(TARGETS palvek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window module goes where the program looks for it: ../lib/palvek from its own directory.
+if(TARGET palvek_window)
+    install(TARGETS palvek_window LIBRARY DESTINATION ${PALVEK_WINDOW_MODULE_INSTALL_DIR})
+endif()
 install(FILES ${PALVEK_DATA_DIR}/PALVEK.VGA ${PALVEK_DATA_DIR}/PALVEC.VGA
               ${PALVEK_DATA_DIR}/PALVEK.CGA ${PALVEK_DATA_DIR}/PALVEC.CGA
               ${PALVEK_DATA_DIR}/PALVEK.EGA ${PALVEK_DATA_DIR}/PALVEC.EGA

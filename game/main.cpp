@@ -4,6 +4,11 @@
 #include "game/flow.h"
 #include "platform/machine/program.h"
 #include "platform/run/session.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_backend.h"
+#else
+#include "platform/run/window_module.h"
+#endif
 
 namespace {
 
@@ -18,10 +23,18 @@ int EndAfterClosedWindow() {
     return FinishPlatform(0);
 }
 
+// The backend of a run that is not headless: the page in the browser build, else the window
+// module, loaded only now.
+#ifdef __EMSCRIPTEN__
+constexpr WindowOpener kOpenWindow = MakeWebBackend;
+#else
+constexpr WindowOpener kOpenWindow = OpenWindowModule;
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int early = StartPlatform(argc, argv);
+    const int early = StartPlatform(argc, argv, kOpenWindow);
     if (early >= 0) {
         return early;
     }

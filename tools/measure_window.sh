@@ -17,7 +17,7 @@ trap cleanup EXIT
 
 cmake --build "$build" --target palvek palvek_data >/dev/null
 g++ -std=c++20 -O2 -Wall -Wextra -I"$root" $(sdl2-config --cflags) \
-    "$root/bench/window_timing.cpp" -o "$work/window_timing" \
+    "$root/bench/window_timing.cpp" "$root/platform/window/sdl_backend.cpp" -o "$work/window_timing" \
     -Wl,--start-group "$build/libpalvek_sdl.a" "$build/libpalvek_platform.a" -Wl,--end-group \
     $(sdl2-config --libs) -lpng
 

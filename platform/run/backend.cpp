@@ -1,22 +1,24 @@
 #include "platform/run/backend.h"
 
-#include "platform/machine/bgi.h"
-
 namespace {
 
 // Headless: the game clock is the only time, keys come only from the script, and nothing is
 // shown or heard.
 class HeadlessBackend final : public Backend {
   public:
+    explicit HeadlessBackend(int16_t detectedAdapter) : detectedAdapter_(detectedAdapter) {}
     void WaitForGameClock(uint32_t) override {}
     void Poll() override {}
     void Speaker(uint32_t, int32_t) override {}
-    int16_t DetectedAdapter() override { return kVgaDriver; }
+    int16_t DetectedAdapter() override { return detectedAdapter_; }
     void Shutdown() override {}
+
+  private:
+    int16_t detectedAdapter_;
 };
 
 std::unique_ptr<Backend>& Installed() {
-    static std::unique_ptr<Backend> backend = std::make_unique<HeadlessBackend>();
+    static std::unique_ptr<Backend> backend = MakeHeadlessBackend();
     return backend;
 }
 
@@ -30,18 +32,6 @@ void InstallBackend(std::unique_ptr<Backend> backend) {
     Installed() = std::move(backend);
 }
 
-std::unique_ptr<Backend> MakeHeadlessBackend() {
-    return std::make_unique<HeadlessBackend>();
+std::unique_ptr<Backend> MakeHeadlessBackend(int16_t detectedAdapter) {
+    return std::make_unique<HeadlessBackend>(detectedAdapter);
 }
-
-#ifndef PALVEK_HAVE_SDL
-std::unique_ptr<Backend> MakeSdlBackend(const PlatformOptions&) {
-    return nullptr;
-}
-#endif
-
-#ifndef PALVEK_HAVE_WEB
-std::unique_ptr<Backend> MakeWebBackend(const PlatformOptions&) {
-    return nullptr;
-}
-#endif

@@ -1,11 +1,12 @@
-// The seam between the platform's core and the machine it runs on: a window with sound, or
-// nothing at all (headless). The core keeps the game clock, the keyboard buffer and the key
-// script; a backend only waits, collects input and shows the screen.
+// The seam between the platform's core and the machine it runs on: a window with sound (a
+// module of its own, see window_module.h), or nothing at all (headless). The core keeps the game
+// clock, the keyboard buffer and the key script; a backend only waits, collects input and shows the
+// screen.
 #pragma once
 #include <cstdint>
 #include <memory>
 
-#include "platform/run/options.h"
+#include "platform/machine/bgi.h"
 
 class Backend {
   public:
@@ -29,9 +30,6 @@ class Backend {
 Backend& CurrentBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);
 
-// The windowed backend on SDL2; null when no window can be opened.
-std::unique_ptr<Backend> MakeSdlBackend(const PlatformOptions& options);
-// The browser page's backend (the canvas, the page's keyboard, Web Audio); only the web build
-// has one.
-std::unique_ptr<Backend> MakeWebBackend(const PlatformOptions& options);
-std::unique_ptr<Backend> MakeHeadlessBackend();
+// Nothing is shown or heard and the game clock is the only time; detection reports the given
+// adapter: the VGA of a headless run, or none when a window was wanted and none could be opened.
+std::unique_ptr<Backend> MakeHeadlessBackend(int16_t detectedAdapter = kVgaDriver);

@@ -33,16 +33,6 @@ bool gNoDisplay = false;
 std::optional<uint32_t> gScriptSeed;
 volatile std::sig_atomic_t gInterrupted = 0;
 
-// Installed when a window was asked for but none can be opened: detection finds no adapter.
-class NoDisplayBackend final : public Backend {
-  public:
-    void WaitForGameClock(uint32_t) override {}
-    void Poll() override {}
-    void Speaker(uint32_t, int32_t) override {}
-    int16_t DetectedAdapter() override { return kGrNotDetected; }
-    void Shutdown() override {}
-};
-
 // Ctrl+C ends the run like a closed window, and a headless run ends with exit code 125 once
 // the script has been over for --linger ms.
 void CheckEndOfRun() {
@@ -136,18 +126,18 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-std::unique_ptr<Backend> ChooseBackend(const PlatformOptions& options) {
+// A window was wanted and none could be opened: detection finds no adapter.
+std::unique_ptr<Backend> ChooseBackend(const PlatformOptions& options, WindowOpener openWindow) {
     if (options.headless) {
         return MakeHeadlessBackend();
     }
-    if (auto window = MakeSdlBackend(options)) {
-        return window;
-    }
-    if (auto page = MakeWebBackend(options)) {
-        return page;
+    if (openWindow != nullptr) {
+        if (auto window = openWindow(options)) {
+            return window;
+        }
     }
     gNoDisplay = true;
-    return std::make_unique<NoDisplayBackend>();
+    return MakeHeadlessBackend(kGrNotDetected);
 }
 
 void WriteRecordFile() {
@@ -166,7 +156,7 @@ void WriteRecordFile() {
 
 }  // namespace
 
-int StartPlatform(int argc, char** argv) {
+int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
     PlatformOptions options;
     try {
         options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -217,7 +207,7 @@ int StartPlatform(int argc, char** argv) {
     InstallRunHooks();
     SetScriptSeed(script.seed);
     StartKeyScript(std::move(script));
-    InstallBackend(ChooseBackend(options));
+    InstallBackend(ChooseBackend(options, openWindow));
     return -1;
 }
 

@@ -1,12 +1,21 @@
 // One run of the program on the platform: the options, the logs it writes and its end.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+#include "platform/run/backend.h"
+#include "platform/run/options.h"
+
+// Opens the window of a run that wants one; null when none can be opened.
+using WindowOpener = std::unique_ptr<Backend> (*)(const PlatformOptions& options);
+
 // Reads the platform's options, changes directory, opens the logs, installs the run's hooks
-// into the machine and installs the backend. Returns the exit code when the run is over before
-// the game starts (--help, a usage error), or -1 when the game is to run.
-int StartPlatform(int argc, char** argv);
+// into the machine and installs the backend: headless, the window of openWindow, or (no
+// window to be had) a headless one whose detection finds no adapter. Returns the exit code
+// when the run is over before the game starts (--help, a usage error), or -1 when the game is
+// to run.
+int StartPlatform(int argc, char** argv, WindowOpener openWindow = nullptr);
 // Writes the screenshot, closes the logs and the backend; returns code.
 int FinishPlatform(int code);
 

@@ -2,6 +2,8 @@
 // the desktop window, the canvas as the monitor, the page's keyboard and Web Audio as the
 // speaker. The game's waits yield to the browser (the call stack is unwound around each
 // sleep), so that the page draws, plays sound and hands over keys while the game waits.
+#include "platform/web/web_backend.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -13,7 +15,6 @@
 #include "platform/machine/bgi.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/video.h"
-#include "platform/run/backend.h"
 #include "platform/run/screenshot.h"
 #include "platform/web/web_keymap.h"
 #include "platform/web/web_page.h"

@@ -17,6 +17,7 @@
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"
 #include "platform/run/screenshot.h"
+#include "platform/run/window_module.h"
 #include "platform/window/sdl_window_thread.h"
 
 namespace {
@@ -171,11 +172,11 @@ class SdlBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend(const PlatformOptions& options) {
+Backend* PalvekOpenWindow(const PlatformOptions* options) {
     auto window = std::make_unique<SdlWindowThread>();
-    if (!window->Start(options)) {
+    if (!window->Start(*options)) {
         return nullptr;
     }
     prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
-    return std::make_unique<SdlBackend>(std::move(window));
+    return new SdlBackend(std::move(window));
 }

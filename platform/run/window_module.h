@@ -1,0 +1,21 @@
+// The window is a module of its own, loaded only when a window is wanted: a headless run, the
+// tests and the benchmarks never load it, nor the libraries it needs. It is looked for beside
+// the program (the build tree), then in ../lib/palvek/ from the program's directory (where it
+// is installed: bin/palvek and lib/palvek/palvek-window.so under one prefix).
+#pragma once
+#include <memory>
+
+#include "platform/run/backend.h"
+#include "platform/run/options.h"
+
+inline constexpr char kWindowModuleFile[] = "palvek-window.so";
+inline constexpr char kWindowModuleInstalledDir[] = "../lib/palvek";
+
+// The module's one entry point: a new window backend, or null when no window can be opened.
+// It runs inside the program and calls the platform's own functions, which the program exports.
+extern "C" Backend* PalvekOpenWindow(const PlatformOptions* options);
+inline constexpr char kWindowModuleEntry[] = "PalvekOpenWindow";
+
+// Loads the module and opens its window; null (with a line on stderr when the module is
+// missing or broken) when there is none.
+std::unique_ptr<Backend> OpenWindowModule(const PlatformOptions& options);
