@@ -1,9 +1,11 @@
 // The drop: where a brick comes to rest, the game-ending drop into a full column, the column
-// eraser, and the bounce off a troublemaker. Each case builds a column and drops into it.
+// eraser, the bounce off a troublemaker, and what the column shows during every wait of a
+// fall. Each case builds a column and drops into it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/playfield.h"
@@ -12,6 +14,7 @@
 #include "game/setup.h"
 #include "game/state.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/video.h"
 #include "platform/run/backend.h"
 #include "support/test_support.h"
 
@@ -158,6 +161,99 @@ INSTANTIATE_TEST_SUITE_P(Columns, ColumnEraser,
                                                       {{9, kTroublemaker}, {10, 3}}},
                                            EraserCase{"Empty", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the column shows during each wait of a drop: the top row of the brick where the brick
+// shows exactly (-1: nowhere), and whether every other pixel row above the floor is empty.
+struct View {
+    uint32_t ms;
+    int top;
+    bool clean;
+    bool operator==(const View&) const = default;
+};
+
+void PrintTo(const View& v, std::ostream* os) {
+    *os << v.ms << " ms: top " << v.top << (v.clean ? "" : ", not clean");
+}
+
+struct FallCase {
+    const char* name;
+    BrickCode code;
+    std::vector<Cell> column;
+    int floor;  // empty above this pixel row but for the brick (the eraser: only above it)
+    std::vector<View> views;
+};
+
+constexpr int kBottomBrickTop = 168;
+
+class FallSteps : public Drop, public ::testing::WithParamInterface<FallCase> {};
+
+TEST_P(FallSteps, ShowTheBrickOnePixelFurtherAtEveryStepAndNothingBehindIt) {
+    constexpr int kX = 189;  // 110 + 13 x 6 + 1
+    const FallCase& c = GetParam();
+    troublemakerOn = 1;
+    BuildColumn(c.column);
+    const uint8_t empty = FixtureBrickColour(kVga256, kEmptyCell);
+    std::vector<View> views;
+    uint32_t start = 0;
+    auto look = [&](uint32_t ms) {
+        int top = -1;
+        for (int y = 0; y <= kBottomBrickTop && top < 0; ++y) {
+            const bool corner = game.Pixel(kX, y) == FixtureBrickMark(kVga256, c.code);
+            top = corner && game.BrickDifference(kX, y, c.code).empty() ? y : -1;
+        }
+        const int clearTo = top < 0 ? c.floor : std::max(c.floor, top);
+        const ScreenView screen = VisibleScreen();
+        bool clean = true;
+        for (int y = 0; y < clearTo; ++y) {
+            for (int x = kX; x <= kX + 12 && (top < 0 || y < top || y > top + 11); ++x) {
+                clean = clean && screen.pixels[y * screen.width + x] == empty;
+            }
+        }
+        views.push_back({ms - start, top, clean});
+    };
+    SpeakerListener watcher(look);
+    start = GameClockMs();
+    DropBrickCode(c.code);
+    ASSERT_EQ(views.size(), c.views.size());
+    for (size_t i = 0; i < views.size(); ++i) {
+        ASSERT_EQ(views[i], c.views[i]) << "wait " << i;
+    }
+}
+
+// The click and the first step's wait with the brick in row 1 (y 12); a pixel step a
+// millisecond, the brick one row lower each time (the frame put at y shows it at y + 1); the
+// 30 waits of 3 ms of the landing rumble with the brick at rest.
+std::vector<View> Fall(int lastTop, bool rumble) {
+    std::vector<View> views = {{5, 12, true}, {155, 12, true}};
+    uint32_t ms = 155;
+    for (int top = 13; top <= lastTop; ++top) {
+        views.push_back({++ms, top, true});
+    }
+    for (int i = 0; rumble && i < 30; ++i) {
+        views.push_back({ms += 3, lastTop, true});
+    }
+    return views;
+}
+
+// The fall onto a troublemaker in row 9 ends with the brick in row 8 (top 96); it rises a
+// pixel a millisecond from the frame put at y 95 up to y 0, and vanishes.
+std::vector<View> FallAndRise() {
+    std::vector<View> views = Fall(96, false);
+    uint32_t ms = views.back().ms;
+    for (int top = 95; top >= 0; --top) {
+        views.push_back({++ms, top, true});
+    }
+    return views;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, FallSteps,
+    ::testing::Values(
+        FallCase{"ToTheBottom", 3, {}, 180, Fall(168, true)},
+        FallCase{"OntoABrick", 5, Column(9, 2), 108, Fall(96, true)},
+        FallCase{"EraserThroughBricks", kColumnEraser, Column(9, 2), 0, Fall(168, true)},
+        FallCase{"BounceOffATroublemaker", 4, {{9, kTroublemaker}}, 108, FallAndRise()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BounceCase {
     const char* name;

@@ -344,21 +344,28 @@ namespace {
 
 class ListeningBackend final : public Backend {
   public:
-    explicit ListeningBackend(std::vector<SpeakerCall>& calls) : calls_(calls) {}
-    void WaitForGameClock(uint32_t) override {}
-    void Poll() override {}
+    ListeningBackend(std::vector<SpeakerCall>& calls, std::function<void(uint32_t)> look)
+        : calls_(calls), look_(std::move(look)) {}
+    void WaitForGameClock(uint32_t ms) override { Look(ms); }
+    void Poll() override { Look(GameClockMs()); }
     void Speaker(uint32_t ms, int32_t hz) override { calls_.push_back({ms, hz}); }
     int16_t DetectedAdapter() override { return kVgaDriver; }
     void Shutdown() override {}
 
   private:
+    void Look(uint32_t ms) const {
+        if (look_) {
+            look_(ms);
+        }
+    }
     std::vector<SpeakerCall>& calls_;
+    std::function<void(uint32_t)> look_;
 };
 
 }  // namespace
 
-SpeakerListener::SpeakerListener() {
-    InstallBackend(std::make_unique<ListeningBackend>(calls));
+SpeakerListener::SpeakerListener(std::function<void(uint32_t ms)> look) {
+    InstallBackend(std::make_unique<ListeningBackend>(calls, std::move(look)));
 }
 
 SpeakerListener::~SpeakerListener() {

@@ -126,10 +126,12 @@ struct SpeakerCall {
     bool operator==(const SpeakerCall&) const = default;
 };
 
-// While it lives, the speaker is heard by a headless backend that keeps every call.
+// While it lives, the speaker is heard by a headless backend that keeps every call. A look,
+// when given, is called whenever the game clock has moved (with its new time: what the screen
+// shows then was shown during the wait that just ended) and at every look at the keyboard.
 class SpeakerListener {
   public:
-    SpeakerListener();
+    explicit SpeakerListener(std::function<void(uint32_t ms)> look = {});
     ~SpeakerListener();
     SpeakerListener(const SpeakerListener&) = delete;
     SpeakerListener& operator=(const SpeakerListener&) = delete;
