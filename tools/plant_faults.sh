@@ -1,0 +1,136 @@
+#!/bin/bash
+# Plants small faults a player would notice, one at a time, each in a scratch copy of the
+# tree, builds it and runs the test suite against it; prints which faults the suite missed.
+# A measure of the suite, not part of CI.
+#   tools/plant_faults.sh [--ref REV] [--keep DIR] [--dry] [NAME ...]
+# --ref REV  plants into the tree of a commit (say main) instead of the working tree
+# --keep DIR builds in DIR and leaves it there (the first build takes a few minutes)
+# --dry      only checks that every fault still applies to the tree, builds nothing
+# NAME ...   only the faults of these names (see the list below)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+ref=""
+work=""
+dry=false
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --ref) ref=$2; shift 2 ;;
+        --keep) work=$2; shift 2 ;;
+        --dry) dry=true; shift ;;
+        --help|-h) sed -n '2,9p' "$0"; exit 0 ;;
+        *) break ;;
+    esac
+done
+only=("$@")
+
+# name | file | perl substitution over the whole file (-0: patterns may span lines)
+faults=$(cat <<'EOF'
+text-question-shortened|screens/popup.cpp|s/"EXIT \(Y\/N\)\?"/"EXIT (Y\/N)"/
+text-name-prompt-changed|screens/popup.cpp|s/"YOUR NAME:"/"YOUR NAME"/
+text-options-heading-changed|screens/options_screen.cpp|s/"PALVEK OPTIONS"/"PALVEK OPTION"/
+text-help-last-word-changed|screens/help.cpp|s/Menge Bonus-Punkte\."/Menge Bonuspunkte."/
+text-topten-heading-changed|files/highscores.cpp|s/"PALVEK TOP 10"/"PALVEK TOP TEN"/
+text-pause-changed|game/carrier.cpp|s/"GAME PAUSED"/"GAME PAUSE"/
+move-help-line-down|screens/help.cpp|s/\{kLeft, 0, 138, "in Erscheinung!"\}/{kLeft, 0, 139, "in Erscheinung!"}/
+move-label-right|display/playfield.cpp|s/DrawLabel\(2, 147, "BONUS"\)/DrawLabel(3, 147, "BONUS")/
+move-question-down|screens/popup.cpp|s/BoxY\(10\), "GAME OVER"/BoxY(11), "GAME OVER"/
+move-topten-names-right|files/highscores.cpp|s/kNameX = 115;/kNameX = 116;/
+move-cells-right|display/playfield.cpp|s/kCellPitch \* S\(\) \* column \+ 1\)/kCellPitch * S() * column + 2)/
+glyph-row-e|display/font.cpp|s/\{0x65, \{"\.\.\.\.\.", "\.###\.", "#\.\.##"/{0x65, {".....", ".###.", "#.###"/
+glyph-row-unused-Q|display/font.cpp|s/\{0x51, \{"\.###\.", "#\.\.\.#", "#\.\.\.#", "#\.#\.#", "\.###\.", "\.\.\.\.#"/{0x51, {".###.", "#...#", "#...#", "#.#.#", ".###.", "...#."/
+label-shadow-moved|display/text.cpp|s/VgaDrawText\(static_cast<int16_t>\(x \+ 1\)/VgaDrawText(static_cast<int16_t>(x + 2)/
+sound-click-ignores-switch|game/click.cpp|s/if \(soundOn\) \{/if (true) {/
+sound-fall-tone-ignores-switch|game/drop.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(FallTone\(y\)\);/if (true) {\n$1SpeakerTone(FallTone(y));/
+sound-speed-up-ignores-switch|game/carrier.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(kSpeedUpHz\);/if (true) {\n$1SpeakerTone(kSpeedUpHz);/
+sound-speed-up-gone|game/carrier.cpp|s/\n\s*SpeakerTone\(kSpeedUpHz\);//
+sound-stack-tones-ignore-switch|display/playfield.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(kStackToneHz/if (true) {\n$1SpeakerTone(kStackToneHz/
+sound-rumble-draws-when-silent|game/drop.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(RandomBelow\(kRumbleSpread\) \+ kRumbleLowestHz\);\n(\s*)\}/const int32_t hz = RandomBelow(kRumbleSpread) + kRumbleLowestHz;\n$1if (soundOn) {\n$1    SpeakerTone(hz);\n$2}/
+sound-beep-follows-switch|screens/popup.cpp|s/\n(\s*)SpeakerTone\(kBeepHz\);/\n$1if (soundOn) SpeakerTone(kBeepHz);/
+step-first-drop-wait-gone|game/drop.cpp|s/Click\(\);\n\s*DelayMs\(currentDelay\);/Click();/
+step-pause-text-gone|game/carrier.cpp|s/DrawLabel\(static_cast<int16_t>\(profile\.popupX \+ kPauseTextX/if (false) DrawLabel(static_cast<int16_t>(profile.popupX + kPauseTextX/
+step-topten-after-name-gone|files/highscores.cpp|s/completedEntries\.push_back\(highScoreTable\[place\]\);\n(\s*)ShowTopTen\(\);/completedEntries.push_back(highScoreTable[place]);/
+step-cga-palette-line-everywhere|screens/options_screen.cpp|s/if \(displayKind == kCga\) \{\n(\s*)DrawLabel\(Scaled\(90\), 100/if (true) {\n$1DrawLabel(Scaled(90), 100/
+bar-boundary-off-by-one|screens/options_screen.cpp|s/kBarBoundaryBase = 332;/kBarBoundaryBase = 333;/
+EOF
+)
+
+scratch=$(mktemp -d /tmp/palvek-plant-XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+src=$scratch/src
+mkdir -p "$src"
+if [ -n "$ref" ]; then
+    git -C "$repo" archive "$ref" | tar -x -C "$src"
+else
+    (cd "$repo" && git ls-files -co --exclude-standard -z | xargs -0 tar -c --no-recursion) |
+        tar -x -C "$src"
+fi
+if $dry; then
+    status=0
+    while IFS='|' read -r name file subst; do
+        cp "$src/$file" "$scratch/original"
+        perl -0pi -e "$subst" "$src/$file"
+        if cmp -s "$src/$file" "$scratch/original"; then
+            echo "NOT PLANTED  $name: the pattern no longer matches $file"
+            status=1
+        else
+            echo "applies      $name"
+        fi
+        cp "$scratch/original" "$src/$file"
+    done <<<"$faults"
+    exit $status
+fi
+build=${work:-$scratch/build}
+jobs=$(nproc)
+
+echo "building the unchanged tree in $build ..."
+cmake -S "$src" -B "$build" -DPALVEK_WERROR=OFF -DPALVEK_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$jobs" >/dev/null
+run_suite() {
+    ctest --test-dir "$build" -j"$jobs" -E window_e2e --timeout 120 >"$scratch/ctest.log" 2>&1
+}
+if ! run_suite; then
+    echo "the unchanged tree fails its own suite; see below" >&2
+    tail -20 "$scratch/ctest.log" >&2
+    exit 1
+fi
+
+planted=0
+caught=0
+missed=()
+while IFS='|' read -r name file subst; do
+    [ -n "$name" ] || continue
+    if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " == *" $name "* ]]; then
+        continue
+    fi
+    cp "$src/$file" "$scratch/original"
+    perl -0pi -e "$subst" "$src/$file"
+    if cmp -s "$src/$file" "$scratch/original"; then
+        echo "NOT PLANTED  $name: the pattern no longer matches $file"
+        missed+=("$name (not planted)")
+        continue
+    fi
+    planted=$((planted + 1))
+    if ! cmake --build "$build" -j"$jobs" >"$scratch/build.log" 2>&1; then
+        echo "NO BUILD     $name"
+        tail -5 "$scratch/build.log"
+        missed+=("$name (did not build)")
+    elif run_suite; then
+        echo "MISSED       $name"
+        missed+=("$name")
+    else
+        caught=$((caught + 1))
+        failed=$(grep -c ' - .*(Failed\|Timeout\|SEGFAULT\|Subprocess aborted)' "$scratch/ctest.log" || true)
+        echo "caught       $name ($failed tests failed)"
+    fi
+    cp "$scratch/original" "$src/$file"
+done <<<"$faults"
+
+cmake --build "$build" -j"$jobs" >/dev/null
+echo
+echo "planted $planted, caught $caught"
+if [ ${#missed[@]} -gt 0 ]; then
+    echo "missed or not measured:"
+    printf '  %s\n' "${missed[@]}"
+    exit 1
+fi
