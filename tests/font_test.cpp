@@ -10,6 +10,7 @@
 #include "display/display_profile.h"
 #include "display/text.h"
 #include "display/vga.h"
+#include "support/glyphs5x7.h"
 #include "support/test_support.h"
 
 namespace {
@@ -60,33 +61,23 @@ class FontTest : public ::testing::Test {
     }
 };
 
-struct GlyphCase {
-    uint8_t code;
-    Rows rows;
-};
+int SetPixels(const Rows& rows) {
+    int count = 0;
+    for (const char* row : rows) {
+        count += static_cast<int>(std::count(row, row + 5, '#'));
+    }
+    return count;
+}
 
-TEST_F(FontTest, GlyphsAreDrawnAsTheFontTableShowsThem) {
-    const std::vector<GlyphCase> cases = {
-        {'A', {".###.", "#...#", "#####", "#...#", "#...#", ".....", "....."}},
-        {'g', {".....", ".####", "#...#", "#...#", ".####", "....#", ".###."}},
-        {'j', {"..#..", ".....", "..#..", "..#..", "..#..", "#.#..", ".#..."}},
-        {0xE1, {".##..", "#..#.", "###..", "#..#.", "#.##.", "#....", "....."}},  // sharp s
-        {'?', {".###.", "#...#", "..##.", "..#..", ".....", "..#..", "....."}},
-        {0xDE, {"#..#.", "#.#.#", "##..#", "#..#.", "....#", ".....", "....."}},
-        {0x84, {".#.#.", ".###.", "#..#.", "#..#.", ".##.#", ".....", "....."}},  // a umlaut
-        {'Q', {".###.", "#...#", "#...#", "#.#.#", ".###.", "....#", "....."}},
-        {'0', {".###.", "#...#", "#...#", "#...#", ".###.", ".....", "....."}},
-        {0xF8, {"..#..", ".#.#.", "..#..", ".....", ".....", ".....", "....."}},  // degree
-    };
-    for (const auto& c : cases) {
+// All 256 bytes: the 83 of the font table as it is written, every other byte the diamond.
+TEST_F(FontTest, EveryByteIsDrawnAsTheFontTableShowsIt) {
+    ASSERT_EQ(Glyphs5x7().size(), 83u);
+    for (int code = 0; code < 256; ++code) {
+        const Rows& rows = Glyph5x7Of(static_cast<uint8_t>(code)).rows;
         std::memset(frameBuffer, kPaper, kFrameBytes);
-        VgaDrawChar(100, 50, c.code, kInk);
-        EXPECT_EQ(CellAt(100, 50), AsVector(c.rows)) << "code " << int{c.code};
-        int cellInk = 0;
-        for (const char* row : c.rows) {
-            cellInk += static_cast<int>(std::count(row, row + 5, '#'));
-        }
-        EXPECT_EQ(InkCount(), cellInk) << "code " << int{c.code} << " drew outside its cell";
+        VgaDrawChar(100, 50, static_cast<uint8_t>(code), kInk);
+        EXPECT_EQ(CellAt(100, 50), AsVector(rows)) << "code " << code;
+        EXPECT_EQ(InkCount(), SetPixels(rows)) << "code " << code << " drew outside its cell";
     }
 }
 

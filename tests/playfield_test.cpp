@@ -11,7 +11,6 @@
 
 #include "display/display_profile.h"
 #include "display/playfield.h"
-#include "display/text.h"
 #include "display/vga.h"
 #include "files/images.h"
 #include "game/state.h"
@@ -19,6 +18,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"
+#include "support/screen_reader.h"
 #include "support/test_support.h"
 
 namespace {
@@ -29,28 +29,15 @@ using PixelMap = std::map<Point, uint8_t>;
 constexpr uint8_t kVgaPanel = kFixtureWellColour - 1;
 constexpr uint8_t kEgaPanel = 1;
 
-// The pixels a text sets in the active set-up, as DrawLabel draws it (with shadow) or, for
-// plain BGI text, in the current colour; computed on a scratch copy of the screen.
-PixelMap TextPixels(int16_t x, int16_t y, const std::string& text, bool label) {
-    const ScreenView view = VisibleScreen();
-    const size_t bytes = static_cast<size_t>(view.width) * view.height;
-    std::vector<uint8_t> saved(view.pixels, view.pixels + bytes);
-    auto* pixels = const_cast<uint8_t*>(view.pixels);
-    constexpr uint8_t kScratch = 0;
-    std::memset(pixels, kScratch, bytes);
-    if (label) {
-        DrawLabel(x, y, text);
-    } else {
-        OutTextXY(x, y, text);
-    }
-    PixelMap drawn;
-    for (size_t i = 0; i < bytes; ++i) {
-        if (pixels[i] != kScratch) {
-            drawn[{static_cast<int>(i % view.width), static_cast<int>(i / view.width)}] = pixels[i];
-        }
-    }
-    std::memcpy(pixels, saved.data(), bytes);
-    return drawn;
+// The pixels of a text as the set-up's labels show it, or, for plain text of the graphics
+// library, in the given colour.
+PixelMap LabelPixels(DisplayKind kind, int x, int y, const std::string& text,
+                     uint8_t cgaColour = 2) {
+    return TextPixels(LabelLook(SetupLetter(kind), cgaColour), x, y, text);
+}
+
+PixelMap PlainPixels(int x, int y, const std::string& text, uint8_t colour) {
+    return TextPixels(PlainLook(colour), x, y, text);
 }
 
 // Checks every pixel of a rectangle: the text's pixels where it has them, else the background.
@@ -145,14 +132,13 @@ TEST_F(PlayfieldVga, LabelsAndCreditLineAreDrawnWithTheirShadows) {
     } labels[] = {
         {2, 3, "STACK", kVgaPanel},         {2, 123, "BRICKS", kVgaPanel},
         {2, 147, "BONUS", kVgaPanel},       {2, 175, "SCORE", kVgaPanel},
-        {110, 187, kCreditLine, kVgaPanel},
+        {110, 187, "PALVEK   BY TEAM PALVEK", kVgaPanel},
     };
     for (const auto& l : labels) {
-        const auto text = TextPixels(l.x, l.y, l.text, true);
+        const auto text = LabelPixels(kVga256, l.x, l.y, l.text);
         const int right = l.x + 8 * static_cast<int>(l.text.size());
         ExpectArea(game, l.x, l.y, std::min(right, 319), l.y + 6, l.background, text, l.text);
     }
-    EXPECT_EQ(std::string(kCreditLine).rfind("PALVEK", 0), 0u);
 }
 
 TEST_F(PlayfieldVga, EmptySlotImageIsABlankBlockOfPanelColour) {
@@ -198,19 +184,17 @@ TEST(PlayfieldCga, FrameInLineColourOnABlackPanelWithLabelsInTextColour) {
                        });
     ExpectIcons(game);
     ExpectBlankFields(game, kCga);
-    EXPECT_EQ(GetColor(), profile.textColor);
+    EXPECT_EQ(GetColor(), 2) << "the text colour";
     const struct {
         int16_t x, y;
         std::string text;
     } labels[] = {{2, 3, "STACK"}, {2, 123, "BRICKS"}, {2, 147, "BONUS"}, {2, 175, "SCORE"}};
     for (const auto& l : labels) {
-        SetColor(profile.textColor);
-        const auto text = TextPixels(l.x, l.y, l.text, false);
+        const auto text = PlainPixels(l.x, l.y, l.text, 2);
         ExpectArea(game, l.x, l.y, l.x + 8 * static_cast<int>(l.text.size()) - 1, l.y + 7, 0, text,
                    l.text);
     }
-    SetColor(profile.textColor);
-    const auto credit = TextPixels(110, 187, kCreditLine, false);
+    const auto credit = PlainPixels(110, 187, "PALVEK   BY TEAM PALVEK", 2);
     ExpectArea(game, 110, 187, 319, 194, 0, credit, "credit line");
 }
 
@@ -237,7 +221,7 @@ TEST(PlayfieldEga, ThickSideFramesThinBottomBluePanel) {
     ExpectPixels(game, cases);
     ExpectIcons(game);
     ExpectBlankFields(game, kEga);
-    EXPECT_EQ(GetColor(), profile.textColor);
+    EXPECT_EQ(GetColor(), 14) << "the text colour";
 }
 
 TEST(PlayfieldEga, LabelsNameAndRightAlignedCreditLine) {
@@ -252,14 +236,12 @@ TEST(PlayfieldEga, LabelsNameAndRightAlignedCreditLine) {
                   {2, 175, "SCORE"},
                   {220, 187, "PALVEK"}};
     for (const auto& l : labels) {
-        const auto text = TextPixels(l.x, l.y, l.text, true);
+        const auto text = LabelPixels(kEga, l.x, l.y, l.text);
         ExpectArea(game, l.x, l.y, l.x + 16 * static_cast<int>(l.text.size()) + 1, l.y + 7,
                    kEgaPanel, text, l.text);
     }
-    const std::string credit = kCreditLine;
-    const int creditLeft = 636 - 8 * static_cast<int>(credit.size());
-    SetColor(profile.textColor);
-    const auto text = TextPixels(static_cast<int16_t>(creditLeft), 187, credit, false);
+    // 23 characters of 8 pixels ending at 635: from 452 on, in yellow without a shadow.
+    const auto text = PlainPixels(452, 187, "PALVEK   BY TEAM PALVEK", 14);
     ExpectArea(game, 400, 187, 639, 194, kEgaPanel, text, "credit line ending at 635");
     int rightmost = 0;
     for (const auto& [p, colour] : text) {
@@ -354,15 +336,12 @@ TEST(PlayfieldNumbers, ValuesAreRightAlignedBlankWhenNotPositiveAndCutNowhere) {
         DrawPlayfield();
         SetField(c.field, 31);  // an old value that must be erased
         SetField(c.field, c.value);
-        PixelMap text;
-        if (!c.text.empty()) {
-            const bool vga = c.kind == kVga256;
-            if (!vga) {
-                SetColor(profile.numberColor);
-            }
-            text = TextPixels(static_cast<int16_t>(c.textX), static_cast<int16_t>(c.backdropY + 3),
-                              c.text, vga);
-        }
+        // Numbers are labels in 256 colours and plain text in the number colour elsewhere:
+        // 3 on CGA, blue (1) on EGA.
+        const int y = c.backdropY + 3;
+        const PixelMap text = c.kind == kVga256 ? LabelPixels(c.kind, c.textX, y, c.text)
+                              : c.kind == kCga  ? PlainPixels(c.textX, y, c.text, 3)
+                                                : PlainPixels(c.textX, y, c.text, 1);
         ExpectArea(game, c.backdropX, c.backdropY, c.backdropX + c.backdropWidth - 1,
                    c.backdropY + 11, BackdropColour(c.kind, c.field), text,
                    "kind " + std::to_string(c.kind) + " field " + std::to_string(c.field) +
@@ -371,20 +350,24 @@ TEST(PlayfieldNumbers, ValuesAreRightAlignedBlankWhenNotPositiveAndCutNowhere) {
 }
 
 TEST(PlayfieldNumbers, FieldColoursAreLeftAsEachOperationPromises) {
-    for (DisplayKind kind : {kCga, kEga}) {
-        GameFixture game(kind);
+    const struct {
+        DisplayKind kind;
+        int16_t text, number;
+    } cases[] = {{kCga, 2, 3}, {kEga, 14, 1}};
+    for (const auto& c : cases) {
+        GameFixture game(c.kind);
         DrawPlayfield();
         brickCounts[2] = 3;
         DrawBrickCount(2);
-        EXPECT_EQ(GetColor(), profile.textColor) << kind;
+        EXPECT_EQ(GetColor(), c.text) << c.kind;
         DrawRowValue(1);
-        EXPECT_EQ(GetColor(), profile.numberColor) << kind;
-        SetColor(profile.textColor);
+        EXPECT_EQ(GetColor(), c.number) << c.kind;
+        SetColor(c.text);
         DrawBonusField();
-        EXPECT_EQ(GetColor(), profile.numberColor) << kind;
-        SetColor(profile.textColor);
+        EXPECT_EQ(GetColor(), c.number) << c.kind;
+        SetColor(c.text);
         DrawScoreField();
-        EXPECT_EQ(GetColor(), profile.numberColor) << kind;
+        EXPECT_EQ(GetColor(), c.number) << c.kind;
     }
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,44 +15,17 @@
 #include "files/settings.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/video.h"
+#include "support/screen_reader.h"
 #include "support/test_support.h"
 
 namespace {
 
-using Point = std::pair<int, int>;
-using Points = std::set<Point>;
-
 constexpr uint8_t kBackground = 9;
-constexpr int16_t kEgaShadow = 6;
-
-// The pixels the library's 8x8 font sets for a text whose first cell starts at (x, y).
-Points BgiTextPixels(int x, int y, const std::string& text) {
-    Points points;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const uint8_t* glyph = kBgiFont8x8[static_cast<uint8_t>(text[i])];
-        for (int row = 0; row < 8; ++row) {
-            for (int col = 0; col < 8; ++col) {
-                if (glyph[row] & (0x80 >> col)) {
-                    points.insert({x + static_cast<int>(i) * 8 + col, y + row});
-                }
-            }
-        }
-    }
-    return points;
-}
-
-Points Shifted(const Points& points, int dx) {
-    Points shifted;
-    for (const auto& [x, y] : points) {
-        shifted.insert({x + dx, y});
-    }
-    return shifted;
-}
 
 // Every pixel of the visible screen that differs from the background, with its colour.
-std::map<Point, uint8_t> Changed(uint8_t background) {
+PixelColours Changed(uint8_t background) {
     const ScreenView view = VisibleScreen();
-    std::map<Point, uint8_t> changed;
+    PixelColours changed;
     for (int y = 0; y < view.height; ++y) {
         for (int x = 0; x < view.width; ++x) {
             const uint8_t c = view.pixels[y * view.width + x];
@@ -65,36 +37,16 @@ std::map<Point, uint8_t> Changed(uint8_t background) {
     return changed;
 }
 
-// Text in colour `text` over a shadow in colour `shadow` dx pixels to the right, where the
-// shadow shows only where the text does not cover it; clipped to the screen.
-std::map<Point, uint8_t> Composite(const Points& text, uint8_t colour, const Points& shadow,
-                                   uint8_t shadowColour, int width, int height) {
-    std::map<Point, uint8_t> expected;
-    auto onScreen = [&](const Point& p) {
-        return p.first >= 0 && p.first < width && p.second >= 0 && p.second < height;
-    };
-    for (const auto& p : shadow) {
-        if (onScreen(p)) {
-            expected[p] = shadowColour;
+// The pixels of a text of that look that fall on a screen of the size.
+PixelColours OnScreen(const TextLook& look, int x, int y, const std::string& text, int width,
+                      int height) {
+    PixelColours visible;
+    for (const auto& [p, colour] : TextPixels(look, x, y, text)) {
+        if (p.first >= 0 && p.first < width && p.second >= 0 && p.second < height) {
+            visible[p] = colour;
         }
     }
-    for (const auto& p : text) {
-        if (onScreen(p)) {
-            expected[p] = colour;
-        }
-    }
-    return expected;
-}
-
-// The pixels VgaDrawText sets for a text, read back from an otherwise empty screen.
-Points VgaTextPixels(int16_t x, int16_t y, const std::string& text) {
-    std::memset(frameBuffer, 0, kVgaScreenWidth * kVgaScreenHeight);
-    VgaDrawText(x, y, text, 1);
-    Points points;
-    for (const auto& [p, colour] : Changed(0)) {
-        points.insert(p);
-    }
-    return points;
+    return visible;
 }
 
 class TextTest : public ::testing::Test {
@@ -125,13 +77,10 @@ const std::vector<LabelCase> kLabels = {
 TEST_F(TextTest, VgaLabelIsTextOverAShadowOnePixelToTheRight) {
     InitVgaDisplay();
     for (const auto& c : kLabels) {
-        const Points glyphs = VgaTextPixels(c.x, c.y, c.text);
-        const Points shadow = VgaTextPixels(static_cast<int16_t>(c.x + 1), c.y, c.text);
         std::memset(frameBuffer, kBackground, kVgaScreenWidth * kVgaScreenHeight);
         DrawLabel(c.x, c.y, c.text);
-        const auto expected = Composite(glyphs, kTextColour, shadow, kShadowColour, kVgaScreenWidth,
-                                        kVgaScreenHeight);
-        EXPECT_EQ(Changed(kBackground), expected) << "'" << c.text << "' at " << c.x;
+        EXPECT_EQ(Changed(kBackground), OnScreen(LabelLook('V', 0), c.x, c.y, c.text, 320, 200))
+            << "'" << c.text << "' at " << c.x;
     }
 }
 
@@ -146,26 +95,15 @@ TEST_F(TextTest, VgaLabelColoursAreFiftyTwoOverSixty) {
     EXPECT_EQ(VgaGetPixel(25, 20), 0);
 }
 
-std::string Spaced(const std::string& text) {
-    std::string spaced;
-    for (char ch : text) {
-        spaced += ch;
-        spaced += ' ';
-    }
-    return spaced.substr(0, 255);
-}
-
 TEST_F(TextTest, EgaLabelIsSpacedTextInTextColourOverABrownShadowTwoPixelsRight) {
     StartBgi(kEga, kBackground);
     for (const auto& c : kLabels) {
         Bar(0, 0, GetMaxX(), GetMaxY());
         SetColor(3);
         DrawLabel(c.x, c.y, c.text);
-        const Points text = BgiTextPixels(c.x, c.y, Spaced(c.text));
-        const auto expected = Composite(text, static_cast<uint8_t>(profile.textColor),
-                                        Shifted(text, 2), kEgaShadow, 640, 200);
-        EXPECT_EQ(Changed(kBackground), expected) << "'" << c.text << "' at " << c.x;
-        EXPECT_EQ(GetColor(), profile.textColor);
+        EXPECT_EQ(Changed(kBackground), OnScreen(LabelLook('E', 0), c.x, c.y, c.text, 640, 200))
+            << "'" << c.text << "' at " << c.x;
+        EXPECT_EQ(GetColor(), 14) << "the text colour";
         SetFillStyle(SolidFill, kBackground);
     }
 }
@@ -179,15 +117,13 @@ TEST_F(TextTest, EgaScoreLabelCoversEightyPixels) {
         left = std::min(left, p.first);
         right = std::max(right, p.first);
     }
-    const Points e = BgiTextPixels(0, 0, "E");
     int eRight = 0;
-    for (const auto& [x, y] : e) {
-        eRight = std::max(eRight, x);
+    for (const auto& [p, colour] : TextPixels(PlainLook(1), 0, 0, "E")) {
+        eRight = std::max(eRight, p.first);
     }
     // "S C O R E ": the E sits in the ninth cell, 64 pixels in; its shadow reaches 2 further.
     EXPECT_EQ(right, 100 + 64 + eRight + 2);
     EXPECT_LE(100, left);
-    EXPECT_EQ(profile.textColor, 14);
 }
 
 TEST_F(TextTest, EgaSpacedTextIsCutAtTwoHundredFiftyFiveCharacters) {
@@ -209,9 +145,9 @@ TEST_F(TextTest, CgaLabelIsPlainTextInTheCurrentColour) {
             Bar(0, 0, GetMaxX(), GetMaxY());
             SetColor(colour);
             DrawLabel(c.x, c.y, c.text);
-            const Points text = BgiTextPixels(c.x, c.y, c.text);
-            const auto expected = Composite(text, static_cast<uint8_t>(colour), {}, 0, 320, 200);
-            EXPECT_EQ(Changed(0), expected) << "'" << c.text << "' colour " << colour;
+            EXPECT_EQ(Changed(0), OnScreen(PlainLook(static_cast<uint8_t>(colour)), c.x, c.y,
+                                           c.text, 320, 200))
+                << "'" << c.text << "' colour " << colour;
             EXPECT_EQ(GetColor(), colour);
         }
     }

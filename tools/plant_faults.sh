@@ -4,7 +4,8 @@
 # A measure of the suite, not part of CI.
 #   tools/plant_faults.sh [--ref REV] [--keep DIR] [--dry] [NAME ...]
 # --ref REV  plants into the tree of a commit (say main) instead of the working tree
-# --keep DIR builds in DIR and leaves it there (the first build takes a few minutes)
+# --keep DIR copies the tree and builds in DIR and leaves both there, so that a second run
+#            builds only what changed (the first build takes a few minutes)
 # --dry      only checks that every fault still applies to the tree, builds nothing
 # NAME ...   only the faults of these names (see the list below)
 set -euo pipefail
@@ -18,7 +19,7 @@ while [ $# -gt 0 ]; do
         --ref) ref=$2; shift 2 ;;
         --keep) work=$2; shift 2 ;;
         --dry) dry=true; shift ;;
-        --help|-h) sed -n '2,9p' "$0"; exit 0 ;;
+        --help|-h) sed -n '2,10p' "$0"; exit 0 ;;
         *) break ;;
     esac
 done
@@ -57,7 +58,11 @@ EOF
 
 scratch=$(mktemp -d /tmp/palvek-plant-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
-src=$scratch/src
+if [ -n "$work" ]; then
+    mkdir -p "$work"
+    work=$(cd "$work" && pwd)
+fi
+src=${work:-$scratch}/src
 mkdir -p "$src"
 if [ -n "$ref" ]; then
     git -C "$repo" archive "$ref" | tar -x -C "$src"
@@ -80,7 +85,7 @@ if $dry; then
     done <<<"$faults"
     exit $status
 fi
-build=${work:-$scratch/build}
+build=${work:-$scratch}/build
 jobs=$(nproc)
 
 echo "building the unchanged tree in $build ..."

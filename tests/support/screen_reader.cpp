@@ -126,6 +126,35 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
+char SetupLetter(DisplayKind kind) {
+    return kind == kCga ? 'C' : kind == kEga ? 'E' : 'V';
+}
+
+PixelColours TextPixels(const TextLook& look, int x, int y, const std::string& text) {
+    PixelColours pixels;
+    auto paint = [&](int dx, uint8_t colour) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto code = static_cast<uint8_t>(text[i]);
+            const int left = x + static_cast<int>(i) * look.advance + dx;
+            for (int row = 0; row < GlyphHeight(look.font); ++row) {
+                for (int column = 0; column < GlyphWidth(look.font); ++column) {
+                    if (!GlyphSet(look.font, code, column, row)) {
+                        continue;
+                    }
+                    for (int j = 0; j < look.stretch; ++j) {
+                        pixels[{left + column * look.stretch + j, y + row}] = colour;
+                    }
+                }
+            }
+        }
+    };
+    if (look.shadow) {
+        paint(look.shadowDx, *look.shadow);
+    }
+    paint(0, look.ink);
+    return pixels;
+}
+
 TextLook LabelLook(char setup, uint8_t cgaColour) {
     switch (setup) {
         case 'V':

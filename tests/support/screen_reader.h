@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -21,8 +22,8 @@ struct TextLook {
     int shadowDx = 0;
 };
 
-// The set-ups by their command-line letters.
-inline constexpr char kSetups[] = "VCE";
+// The set-up's command-line letter.
+char SetupLetter(DisplayKind kind);
 
 // The game's labels: in 256 colours the 5x7 font in 52 over a shadow in 60 one pixel to the
 // right; in EGA the 8x8 font with a blank after every character, yellow (14) over a brown (6)
@@ -32,6 +33,11 @@ TextLook LabelLook(char setup, uint8_t cgaColour);
 TextLook PlainLook(uint8_t ink);
 // Text painted into a picture file in the 8x8 font, each font pixel `stretch` pixels wide.
 TextLook PictureLook(uint8_t ink, int stretch);
+
+// The pixels a text of that look sets with its first cell at (x, y), with their colours: the
+// shadow first, the text over it. Nothing is cut at the screen's edges.
+using PixelColours = std::map<std::pair<int, int>, uint8_t>;
+PixelColours TextPixels(const TextLook& look, int x, int y, const std::string& text);
 
 struct TextRead {
     std::string text;     // one character a cell, '?' where no glyph matches
