@@ -17,6 +17,7 @@
 #include "platform/machine/program.h"
 #include "platform/machine/random.h"
 #include "platform/run/options.h"
+#include "support/layout.h"
 #include "support/test_support.h"
 
 namespace {
@@ -158,7 +159,8 @@ TEST_P(SweepKeys, ActAsTheKeyTableSays) {
     EXPECT_EQ(brickTotal, 1) << "only the brick first chosen is counted";
     EXPECT_EQ(brickCounts[c.firstBrick], 1);
     EXPECT_EQ(fallRow, 0);
-    EXPECT_EQ(game.Pixel(CellX(fallColumn) + 2, 2), FixtureBrickColour(kVga256, kEmptyCell));
+    EXPECT_EQ(game.Pixel(WellCellX(kVga256, fallColumn) + 2, 2),
+              FixtureBrickColour(kVga256, kEmptyCell));
     for (int16_t slot = 1; slot <= kStackSlots; ++slot) {
         EXPECT_EQ(game.Pixel((kStackSlotX0 + kStackSlotPitch * slot) + 2, 2),
                   FixtureBrickColour(kVga256, brickStack.slots[slot]))

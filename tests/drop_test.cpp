@@ -16,6 +16,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"
+#include "support/layout.h"
 #include "support/test_support.h"
 
 namespace {
@@ -61,7 +62,9 @@ class Drop : public ::testing::Test {
         DropBrick();
     }
 
-    uint8_t CellColour(int16_t row) const { return game.Pixel(CellX(kColumn) + 2, CellY(row) + 2); }
+    uint8_t CellColour(int16_t row) const {
+        return game.Pixel(WellCellX(kVga256, kColumn) + 2, WellCellY(row) + 2);
+    }
 
     GameFixture game;
     SpeakerListener speaker;

@@ -20,6 +20,7 @@
 #include "platform/machine/random.h"
 #include "platform/run/backend.h"
 #include "platform/run/options.h"
+#include "support/layout.h"
 #include "support/test_support.h"
 
 namespace {
@@ -136,7 +137,7 @@ TEST_F(Flow, StartGameResetsEverythingButTheTroublemakerSwitch) {
     EXPECT_EQ(brickTotal, 0);
     for (int16_t kind = 1; kind <= kBrickKinds; ++kind) {
         EXPECT_EQ(brickCounts[kind], 0) << kind;
-        EXPECT_TRUE(FieldIsBlank(kCounterX, CellY(kind), kCounterWidth, kFixtureNarrowBackdrop))
+        EXPECT_TRUE(FieldIsBlank(kCounterX, 12 * kind, kCounterWidth, kFixtureNarrowBackdrop))
             << kind;
     }
     EXPECT_EQ(currentDelay, 200);
@@ -156,12 +157,12 @@ TEST_F(Flow, StartGameResetsEverythingButTheTroublemakerSwitch) {
     for (int16_t row = 0; row < kRows; ++row) {
         if (row > 0) {
             EXPECT_EQ(rowValues[row], 0);
-            EXPECT_TRUE(FieldIsBlank(kRowValueX, CellY(row), kFieldWidth, kFixtureWideBackdrop))
+            EXPECT_TRUE(FieldIsBlank(kRowValueX, 12 * row, kFieldWidth, kFixtureWideBackdrop))
                 << row;
         }
         for (int16_t column = 0; column < kColumns; ++column) {
             EXPECT_EQ(board.at(row, column), kEmptyCell);
-            EXPECT_EQ(game.Pixel(CellX(column) + 2, CellY(row) + 2),
+            EXPECT_EQ(game.Pixel(WellCellX(kVga256, column) + 2, WellCellY(row) + 2),
                       FixtureBrickColour(kVga256, kEmptyCell));
         }
     }

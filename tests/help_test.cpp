@@ -1,16 +1,14 @@
-// The German help page: its texts and brick images, the closing key, the title put back.
+// The German help page: its brick images, the closing key, the title put back (its texts are read
+// at their places in the screens test).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
-#include "display/text.h"
 #include "files/images.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/video.h"
 #include "platform/run/options.h"
 #include "screens/help.h"
-#include "screens/screen_clear.h"
 #include "support/test_support.h"
 
 namespace {
@@ -34,53 +32,7 @@ Png ShowHelp(GameFixture& game) {
     return ReadPng(game.dir.File("help.png"));
 }
 
-// A sample of the page's lines: x = fixed + scaled * scale.
-struct Line {
-    int fixed;
-    int scaled;
-    int y;
-    const char* text;
-};
-
-const Line kLines[] = {
-    {4, 0, 6, "Das"},
-    {0, 160, 6, "sind die PALVEK-"},
-    {4, 0, 42, "ein m\x94glichst hoher BONUS erzielt wird."},
-    {8, 12, 90, "l\x94scht senkrechte Reihen. Es kann"},
-    {8, 12, 126, "tritt dann und wann als St\x94renfried"},
-    {4, 0, 162, "Steinen bringt eine Menge Bonus-Punkte."},
-    {4, 64, 182,
-     "Bitte eine Taste dr\x81"
-     "cken."},
-};
-
 class HelpPage : public testing::TestWithParam<DisplayKind> {};
-
-// Each line is compared with the same text drawn alone on an empty page, pixel for pixel,
-// over its whole box: the right text at the right place, and nothing else in its way.
-TEST_P(HelpPage, ShowsItsTextsAtTheirPlaces) {
-    const DisplayKind kind = GetParam();
-    GameFixture game(kind);
-    const Png help = ShowHelp(game);
-    ASSERT_GT(help.width, 0);
-    const int s = Scale(kind);
-    for (const Line& line : kLines) {
-        const int x = line.fixed + line.scaled * s;
-        ClearScreenForPage();
-        DrawLabel(static_cast<int16_t>(x), static_cast<int16_t>(line.y), line.text);
-        const auto reference = Screen();
-        const int right = std::min<int>(help.width - 2, x + 8 * s * std::strlen(line.text) + 2);
-        int ink = 0;
-        for (int py = line.y; py < line.y + 9; ++py) {
-            for (int px = x - 1; px <= right; ++px) {
-                ASSERT_EQ(help.at(px, py), reference[py * help.width + px])
-                    << line.text << " at " << px << "," << py;
-                ink += reference[py * help.width + px] != PageColour(kind);
-            }
-        }
-        EXPECT_GT(ink, 0) << line.text;
-    }
-}
 
 TEST_P(HelpPage, ShowsTheBrickImagesBesideTheText) {
     const DisplayKind kind = GetParam();

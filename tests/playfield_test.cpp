@@ -130,8 +130,10 @@ TEST_F(PlayfieldVga, LabelsAndCreditLineAreDrawnWithTheirShadows) {
         std::string text;
         uint8_t background;
     } labels[] = {
-        {2, 3, "STACK", kVgaPanel},         {2, 123, "BRICKS", kVgaPanel},
-        {2, 147, "BONUS", kVgaPanel},       {2, 175, "SCORE", kVgaPanel},
+        {2, 3, "STACK", kVgaPanel},
+        {2, 123, "BRICKS", kVgaPanel},
+        {2, 147, "BONUS", kVgaPanel},
+        {2, 175, "SCORE", kVgaPanel},
         {110, 187, "PALVEK   BY TEAM PALVEK", kVgaPanel},
     };
     for (const auto& l : labels) {

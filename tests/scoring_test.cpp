@@ -13,6 +13,7 @@
 #include "game/setup.h"
 #include "game/state.h"
 #include "platform/run/backend.h"
+#include "support/layout.h"
 #include "support/test_support.h"
 
 namespace {
@@ -254,9 +255,12 @@ TEST_F(Scoring, ARowOfSixesPaysAndCollapses) {
     EXPECT_EQ(score, 96 + 4 + 6 + 8100);
     EXPECT_EQ(bonus, score - rowTotal);
     EXPECT_EQ(topRow, kBottomRow);
-    EXPECT_EQ(game.Pixel(CellX(2) + 1, CellY(kBottomRow) + 1), FixtureBrickColour(kVga256, 3));
-    EXPECT_EQ(game.Pixel(CellX(2) + 1, CellY(13) + 1), FixtureBrickColour(kVga256, 0));
-    EXPECT_EQ(game.Pixel(CellX(9) + 1, CellY(kBottomRow) + 1), FixtureBrickColour(kVga256, 0));
+    EXPECT_EQ(game.Pixel(WellCellX(kVga256, 2) + 1, WellCellY(kBottomRow) + 1),
+              FixtureBrickColour(kVga256, 3));
+    EXPECT_EQ(game.Pixel(WellCellX(kVga256, 2) + 1, WellCellY(13) + 1),
+              FixtureBrickColour(kVga256, 0));
+    EXPECT_EQ(game.Pixel(WellCellX(kVga256, 9) + 1, WellCellY(kBottomRow) + 1),
+              FixtureBrickColour(kVga256, 0));
 }
 
 TEST_F(Scoring, AMixedFullRowCollapsesWhileTheBonusTakesUpTheDrop) {

@@ -145,8 +145,8 @@ TEST_F(TextTest, CgaLabelIsPlainTextInTheCurrentColour) {
             Bar(0, 0, GetMaxX(), GetMaxY());
             SetColor(colour);
             DrawLabel(c.x, c.y, c.text);
-            EXPECT_EQ(Changed(0), OnScreen(PlainLook(static_cast<uint8_t>(colour)), c.x, c.y,
-                                           c.text, 320, 200))
+            EXPECT_EQ(Changed(0),
+                      OnScreen(PlainLook(static_cast<uint8_t>(colour)), c.x, c.y, c.text, 320, 200))
                 << "'" << c.text << "' colour " << colour;
             EXPECT_EQ(GetColor(), colour);
         }
