@@ -20,6 +20,8 @@ installed=(
     usr/share/metainfo/org.palvek.palvek.metainfo.xml
     usr/share/man/man6/palvek.6.gz
 )
+# The window module, when the build makes one, where the program looks for it.
+[ -e "$build/palvek-window.so" ] && installed+=(usr/lib/palvek/palvek-window.so)
 for size in 16 32 48 64 128 256 512; do
     installed+=("usr/share/icons/hicolor/${size}x${size}/apps/palvek.png")
 done

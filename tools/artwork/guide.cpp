@@ -57,6 +57,8 @@ const char* const kGuide[] = {
     "  PALVEK.TOP   Bestenliste, zehn Eintr\u00e4ge (wird beim ersten Start angelegt)",
     "  PALVEK.VGA  PALVEK.EGA  PALVEK.CGA   Titelbilder",
     "  PALVEC.VGA  PALVEC.EGA  PALVEC.CGA   Steinbilder",
+    "  Ein installiertes PALVEK, anderswo gestartet, legt sie in ~/.local/share/palvek",
+    "  ab; palvek --where zeigt das Verzeichnis, man palvek erkl\u00e4rt mehr.",
     "",
     "",
     "ENGLISH",
@@ -105,6 +107,8 @@ const char* const kGuide[] = {
     "  PALVEK.TOP   top-ten table, ten entries (created on the first start)",
     "  PALVEK.VGA  PALVEK.EGA  PALVEK.CGA   title pictures",
     "  PALVEC.VGA  PALVEC.EGA  PALVEC.CGA   brick images",
+    "  An installed PALVEK started elsewhere keeps them in ~/.local/share/palvek;",
+    "  palvek --where shows the directory, man palvek tells more.",
 };
 
 std::string ToCp437(const std::string& utf8) {

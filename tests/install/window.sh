@@ -1,0 +1,69 @@
+#!/bin/bash
+# The window of the program in the build tree and of the installed one: on a virtual X server
+# of its own, each shows a window named PALVEK carrying the painted icon (64 x 64, clear
+# corners, opaque middle), and F4 on the title ends it with exit code 0. The installed one is
+# started from elsewhere, finds its window and its icon from where it was installed, and
+# makes the player's directory.
+# usage: window.sh BUILD_DIR
+set -u
+source "$(dirname "$0")/common.sh"
+build=$(realpath "$1")
+need Xvfb xdotool xprop
+
+game_pid=
+xvfb_pid=
+cleanup_steps+=('[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null'
+    '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null')
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 10 display <&3 || fail "Xvfb did not start"
+exec 3>&-
+export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+
+# Starts the program in the current directory, checks its window's icon, quits with F4.
+play_title() {
+    local name=$1
+    shift
+    "$@" V >out.txt 2>err.txt &
+    game_pid=$!
+    local window
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name PALVEK | head -1)
+    [ -n "$window" ] || fail "$name: no window named PALVEK: $(cat err.txt)"
+    # _NET_WM_ICON: width, height, then one 0xAARRGGBB number a pixel.
+    local answer
+    answer=$(xprop -id "$window" -notype 32c _NET_WM_ICON)
+    [[ "$answer" == *=* ]] || fail "$name: the window has no icon: $answer"
+    local property
+    read -r -a property <<<"$(cut -d= -f2 <<<"$answer" | tr -d ',')"
+    [ "${property[0]} ${property[1]}" = "64 64" ] ||
+        fail "$name: the window's icon is ${property[0]} x ${property[1]}, not 64 x 64"
+    local corner=${property[2]}
+    local middle=${property[$((2 + 32 * 64 + 32))]}
+    [ $((corner >> 24)) = 0 ] || fail "$name: the icon's corner is not clear: $corner"
+    [ $((middle >> 24)) = 255 ] || fail "$name: the icon's middle is not opaque: $middle"
+    sleep 0.5
+    xdotool key F4
+    local code
+    for _ in $(seq 100); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait "$game_pid"
+    code=$?
+    game_pid=
+    [ "$code" = 0 ] || fail "$name: F4 on the title ended the program with $code: $(cat err.txt)"
+}
+
+mkdir "$scratch/tree"
+cp "$build"/data/* "$scratch/tree/"
+(cd "$scratch/tree" && play_title "the build tree's program" "$build/palvek") || exit 1
+
+DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1 ||
+    fail "cmake --install failed: $(tail -3 "$scratch/install.log")"
+mkdir "$scratch/elsewhere"
+(cd "$scratch/elsewhere" && HOME="$scratch/home" XDG_DATA_HOME= \
+    play_title "the installed program" "$scratch/root/usr/bin/palvek") || exit 1
+[ -s "$scratch/home/.local/share/palvek/PALVEK.TOP" ] ||
+    fail "the installed program made no table in ~/.local/share/palvek"
+exit 0
