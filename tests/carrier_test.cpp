@@ -3,11 +3,13 @@
 // bricks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <vector>
 
 #include "display/playfield.h"
+#include "files/images.h"
 #include "files/settings.h"
 #include "game/carrier.h"
 #include "game/setup.h"
@@ -16,6 +18,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
 #include "platform/machine/random.h"
+#include "platform/machine/video.h"
 #include "platform/run/options.h"
 #include "support/layout.h"
 #include "support/test_support.h"
@@ -170,6 +173,54 @@ TEST_P(SweepKeys, ActAsTheKeyTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepKeys, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where each cell of the carrier row (x 110 + 13 c + 1, y 0) shows brick 3 exactly; every other
+// cell must show the empty cell.
+std::vector<int> CarrierCellsWithBrickThree(const std::vector<uint8_t>& screen) {
+    const auto pixel = [&screen](int x, int y) { return screen[y * 320 + x]; };
+    std::vector<int> cells;
+    for (int column = 0; column < kColumns; ++column) {
+        const int x = 110 + 13 * column + 1;
+        if (BrickDifference(kVga256, x, 0, 3, pixel).empty()) {
+            cells.push_back(column);
+        } else {
+            EXPECT_EQ(BrickDifference(kVga256, x, 0, kEmptyCell, pixel), "") << "column " << column;
+        }
+    }
+    return cells;
+}
+
+// The pause looked at before, during and after it: while its box is up the carrier row shows
+// no brick; afterwards every pixel below the carrier row is as it was before the pause.
+TEST_F(Carrier, PauseHidesTheCarrierBrickAndPutsEveryPixelBack) {
+    ShowTitlePicture();
+    DrawPlayfield();
+    StartGame();
+    for (int16_t column = 0; column < kColumns; ++column) {
+        DrawCell(5, column, static_cast<BrickCode>(column % kBrickKinds + 1));  // under the box
+    }
+    SeedForFirstBrick(3);
+    std::vector<uint8_t> before;
+    std::vector<uint8_t> during;
+    std::vector<uint8_t> after;
+    SpeakerListener watcher([&](uint32_t) {
+        const ScreenView view = VisibleScreen();
+        std::vector<uint8_t> now(view.pixels, view.pixels + view.width * view.height);
+        const bool box = now[50 * 320 + 85] == 153 && now[51 * 320 + 86] == 156;
+        (box ? during : during.empty() ? before : after) = std::move(now);
+    });
+    game.Keys("wait 200 p wait 300 x wait 300 SPACE");
+    Sweep();
+    ASSERT_FALSE(during.empty()) << "no pause box";
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(CarrierCellsWithBrickThree(before).size(), 1u);
+    EXPECT_EQ(CarrierCellsWithBrickThree(during), std::vector<int>{}) << "the brick shows";
+    EXPECT_EQ(CarrierCellsWithBrickThree(after).size(), 1u);
+    const size_t belowCarrierRow = 12 * 320;
+    EXPECT_TRUE(
+        std::equal(before.begin() + belowCarrierRow, before.end(), after.begin() + belowCarrierRow))
+        << "the screen under the box is not as before";
+}
 
 TEST_F(Carrier, ParkingSlotsAndTakingThemBack) {
     SetStack({4, 5, 6});

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "display/vga.h"
 #include "files/settings.h"
@@ -216,32 +218,54 @@ INSTANTIATE_TEST_SUITE_P(Keys, LeavingOptions,
                                          LeaveCase{"+ + ext:27 A", false}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-// The speed test: 19 steps of gameSpeed milliseconds and, with the sound on, the 5 ms click.
+// The speed test looked at during each of its waits: brick 1 at the place of step i,
+// (50 + 12 i, 30), and at no other, for gameSpeed milliseconds plus, with the sound on, the
+// 5 ms of the click; afterwards all 19 places show the empty cell.
 struct SpeedTestCase {
     int16_t speed;
     uint8_t sound;
-    uint32_t ms;
 };
+
+using Shown = std::pair<uint32_t, std::vector<int>>;  // a wait's end, the steps shown
 
 class SpeedTestTime : public testing::TestWithParam<SpeedTestCase> {};
 
-TEST_P(SpeedTestTime, TakesNineteenSteps) {
+TEST_P(SpeedTestTime, ShowsEachStepForItsTime) {
+    constexpr int kSteps = 19;
     GameFixture game(kVga256);
     gameSpeed = GetParam().speed;
     soundOn = GetParam().sound;
-    const uint32_t start = GameClockMs();
+    std::vector<Shown> seen;
+    uint32_t start = 0;
+    SpeakerListener watcher([&](uint32_t ms) {
+        std::vector<int> steps;
+        for (int i = 0; i < kSteps; ++i) {
+            if (game.BrickDifference(50 + 12 * i, 30, 1).empty()) {
+                steps.push_back(i);
+            }
+        }
+        seen.push_back({ms - start, steps});
+    });
+    start = GameClockMs();
     SpeedTest();
-    EXPECT_EQ(GameClockMs() - start, GetParam().ms);
-    for (int i = 0; i < 19; ++i) {
-        EXPECT_EQ(game.Pixel(50 + 12 * i + 6, 36), kFixtureWellColour) << "step " << i;
+    const uint32_t click = GetParam().sound ? 5 : 0;
+    const uint32_t step = GetParam().speed + click;
+    std::vector<Shown> expected;
+    for (int i = 0; i < kSteps; ++i) {
+        if (click != 0) {
+            expected.push_back({i * step + click, {i}});
+        }
+        expected.push_back({(i + 1) * step, {i}});
+    }
+    EXPECT_EQ(seen, expected);
+    for (int i = 0; i < kSteps; ++i) {
+        EXPECT_EQ(game.BrickDifference(50 + 12 * i, 30, kEmptyCell), "") << "step " << i;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SpeedTestTime,
-                         testing::Values(SpeedTestCase{150, 1, 19 * 155},
-                                         SpeedTestCase{150, 0, 19 * 150},
-                                         SpeedTestCase{50, 1, 19 * 55},
-                                         SpeedTestCase{287, 1, 19 * 292}),
+                         testing::Values(SpeedTestCase{150, 1}, SpeedTestCase{150, 0},
+                                         SpeedTestCase{50, 1}, SpeedTestCase{287, 1}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // The brick steps 12 pixels (x scale) a step; keys typed during the test wait for its end.
