@@ -14,6 +14,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
 #include "platform/run/options.h"
+#include "support/screen_reader.h"
 #include "support/test_support.h"
 
 namespace {
@@ -226,7 +227,7 @@ void FillScreen(DisplayKind kind, uint8_t colour) {
     } else {
         SetFillStyle(SolidFill, colour);
         Bar(0, 0, GetMaxX(), GetMaxY());
-        SetColor(profile.textColor);
+        SetColor(kind == kEga ? 14 : 2);
     }
 }
 
@@ -244,8 +245,7 @@ bool InkIn(const Png& shot, uint8_t ink, int x1, int x2, int y1, int y2) {
 TEST_P(TopTenPanel, ShowsTheTableAndClearsItAfterAKey) {
     const PanelCase& c = GetParam();
     GameFixture game(c.kind);
-    const int s = profile.scale;
-    const int char8 = 8 * s;
+    const int s = c.kind == kEga ? 2 : 1;
     FillScreen(c.kind, c.background);
     wellColor = 77;
     SetTable({7, -5, 123456, 0, 0, 0, 0, 0, 0, 0});
@@ -266,18 +266,16 @@ TEST_P(TopTenPanel, ShowsTheTableAndClearsItAfterAKey) {
         EXPECT_EQ(shot.at(200, 0), c.edge);
         EXPECT_EQ(shot.at(300, 150), c.fill);
     }
-    // Scores right-aligned in six characters: "     7", "    -5", "123456".
-    EXPECT_FALSE(InkIn(shot, c.ink, c.scoreX, c.scoreX + 5 * char8, 27, 35));
-    EXPECT_TRUE(InkIn(shot, c.ink, c.scoreX + 5 * char8, c.scoreX + 6 * char8, 27, 35));
-    EXPECT_FALSE(InkIn(shot, c.ink, c.scoreX, c.scoreX + 4 * char8, 39, 47));
-    EXPECT_TRUE(InkIn(shot, c.ink, c.scoreX + 4 * char8, c.scoreX + 5 * char8, 39, 47));
-    EXPECT_TRUE(InkIn(shot, c.ink, c.scoreX, c.scoreX + char8, 51, 59));
-    // The name at 115 (x scale), the heading and the prompt at 150 (x scale).
-    EXPECT_TRUE(InkIn(shot, c.ink, 115 * s, 115 * s + char8, 39, 47));
-    EXPECT_FALSE(InkIn(shot, c.ink, left + 1, 115 * s, 39, 47));
-    EXPECT_TRUE(InkIn(shot, c.ink, 150 * s, 150 * s + char8, 10, 18));
-    EXPECT_TRUE(InkIn(shot, c.ink, 150 * s, 150 * s + char8, 170, 178));
-    EXPECT_FALSE(InkIn(shot, c.ink, left + 1, 150 * s, 170, 178));
+    // Scores right-aligned in six characters, names at 115 (x scale), the heading and the
+    // prompt at 150 (x scale); on CGA in colour 3.
+    const TextLook look = LabelLook(SetupLetter(c.kind), 3);
+    EXPECT_TRUE(TextAt(shot, look, c.scoreX, 27, "     7"));
+    EXPECT_TRUE(TextAt(shot, look, c.scoreX, 39, "    -5"));
+    EXPECT_TRUE(TextAt(shot, look, c.scoreX, 51, "123456"));
+    EXPECT_TRUE(TextAt(shot, look, 115 * s, 39, "ZED"));
+    EXPECT_TRUE(TextAt(shot, look, 150 * s, 10, "PALVEK TOP 10"));
+    EXPECT_TRUE(TextAt(shot, look, 150 * s, 170, "PRESS ANY KEY"));
+    EXPECT_FALSE(InkIn(shot, c.ink, left + 1, 115 * s, 10, 178)) << "ink left of the names";
     // Cleared afterwards, up to its edges; every typed-ahead byte swallowed.
     for (const auto& [x, y] :
          {std::pair{left, 0}, {c.right, 180}, {300 * s, 150}, {c.scoreX, 27}}) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -298,9 +299,32 @@ Region FirstDifferingRegion(const std::vector<bool>& differs, int width, int hei
     return r;
 }
 
+// The part of the screen a pixel lies in, for the screens over the playfield: the box at
+// (85, 50) in 256 colours and (85, 75) otherwise, 150 wide (x doubled in EGA), 50 high; the
+// side panel up to x 108; the strip from y 182; the well.
+std::string PartOfScreen(const std::string& shot, char setup, int x, int y) {
+    const std::set<std::string> boxes = {"name", "question", "pause"};
+    const std::set<std::string> playfield = {"name", "question", "pause", "game", "topten"};
+    const int s = setup == 'E' ? 2 : 1;
+    const int boxX = 85 * s;
+    const int boxY = setup == 'V' ? 50 : 75;
+    if (boxes.count(shot) && x >= boxX && x <= boxX + 150 * s && y >= boxY && y <= boxY + 50) {
+        return "in the box";
+    }
+    if (!playfield.count(shot)) {
+        return "";
+    }
+    if (x <= 108 * s) {
+        return "in the side panel";
+    }
+    return y >= 182 ? "in the strip under the well" : "in the well";
+}
+
 // Writes the screen as it came out and a picture of the differences (red where the pixels
 // differ, the golden picture darkened elsewhere) beside the build, and says where they are.
-std::string DescribeDifference(const Png& actual, const Png& golden, const std::string& name) {
+std::string DescribeDifference(const Png& actual, const Png& golden, const std::string& shot,
+                               char setup) {
+    const std::string name = GoldenPrefix(setup) + shot;
     std::vector<bool> differs(golden.pixels.size());
     int count = 0;
     int first = -1;
@@ -317,7 +341,7 @@ std::string DescribeDifference(const Png& actual, const Png& golden, const std::
                                               first % golden.width, first / golden.width);
         where = std::to_string(count) + " pixels differ; the first region is (" +
                 std::to_string(r.x1) + ", " + std::to_string(r.y1) + ")-(" + std::to_string(r.x2) +
-                ", " + std::to_string(r.y2) + ")";
+                ", " + std::to_string(r.y2) + ") " + PartOfScreen(shot, setup, r.x1, r.y1);
     }
     const std::string out = PALVEK_GOLDEN_FAILURES;
     std::filesystem::create_directories(out);
@@ -341,7 +365,7 @@ std::string DescribeDifference(const Png& actual, const Png& golden, const std::
     diff.pixels = picture.data();
     WriteScreenshot(out + "/" + name + ".diff.png", diff);
     return where + "; the screen as it is and the differences are in " + out + "/" + name +
-           ".actual.png and .diff.png";
+           ".actual.png and .diff.png (tools/remake_goldens.sh takes a change that is meant)";
 }
 
 TEST_P(Screens, EveryScreenIsItsGoldenPicturePixelForPixel) {
@@ -363,7 +387,7 @@ TEST_P(Screens, EveryScreenIsItsGoldenPicturePixelForPixel) {
         ASSERT_EQ(actual.height, expected.height) << name;
         if (actual.pixels != expected.pixels || actual.palette != expected.palette) {
             ADD_FAILURE() << "the " << name << " screen is not its golden picture: "
-                          << DescribeDifference(actual, expected, GoldenPrefix(GetParam()) + name);
+                          << DescribeDifference(actual, expected, name, GetParam());
         }
     }
 }

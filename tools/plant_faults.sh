@@ -33,13 +33,19 @@ text-options-heading-changed|screens/options_screen.cpp|s/"PALVEK OPTIONS"/"PALV
 text-help-last-word-changed|screens/help.cpp|s/Menge Bonus-Punkte\."/Menge Bonuspunkte."/
 text-topten-heading-changed|files/highscores.cpp|s/"PALVEK TOP 10"/"PALVEK TOP TEN"/
 text-pause-changed|game/carrier.cpp|s/"GAME PAUSED"/"GAME PAUSE"/
+text-cga-palette-line-changed|screens/options_screen.cpp|s/"F2   CHANGE COLORS"/"F2   CHANGE COLOURS"/
 move-help-line-down|screens/help.cpp|s/\{kLeft, 0, 138, "in Erscheinung!"\}/{kLeft, 0, 139, "in Erscheinung!"}/
 move-label-right|display/playfield.cpp|s/DrawLabel\(2, 147, "BONUS"\)/DrawLabel(3, 147, "BONUS")/
 move-question-down|screens/popup.cpp|s/BoxY\(10\), "GAME OVER"/BoxY(11), "GAME OVER"/
 move-topten-names-right|files/highscores.cpp|s/kNameX = 115;/kNameX = 116;/
+move-help-line-right|screens/help.cpp|s/\{8, 12, 90,/{9, 12, 90,/
+move-topten-scores-right|files/highscores.cpp|s/kScoreFromRight = 54;/kScoreFromRight = 53;/
+move-credit-line-right|display/playfield.cpp|s/kCreditMargin = 4;/kCreditMargin = 3;/
+move-typed-name-down|screens/popup.cpp|s/kNameTextY = 32;/kNameTextY = 33;/
 move-cells-right|display/playfield.cpp|s/kCellPitch \* S\(\) \* column \+ 1\)/kCellPitch * S() * column + 2)/
 glyph-row-e|display/font.cpp|s/\{0x65, \{"\.\.\.\.\.", "\.###\.", "#\.\.##"/{0x65, {".....", ".###.", "#.###"/
 glyph-row-unused-Q|display/font.cpp|s/\{0x51, \{"\.###\.", "#\.\.\.#", "#\.\.\.#", "#\.#\.#", "\.###\.", "\.\.\.\.#"/{0x51, {".###.", "#...#", "#...#", "#.#.#", ".###.", "...#."/
+glyph-row-sharp-s|display/font.cpp|s/\{0xE1, \{"\.##\.\.", "#\.\.#\.", "###\.\."/{0xE1, {".##..", "#..#.", "##..."/
 label-shadow-moved|display/text.cpp|s/VgaDrawText\(static_cast<int16_t>\(x \+ 1\)/VgaDrawText(static_cast<int16_t>(x + 2)/
 sound-click-ignores-switch|game/click.cpp|s/if \(soundOn\) \{/if (true) {/
 sound-fall-tone-ignores-switch|game/drop.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(FallTone\(y\)\);/if (true) {\n$1SpeakerTone(FallTone(y));/
@@ -47,11 +53,14 @@ sound-speed-up-ignores-switch|game/carrier.cpp|s/if \(soundOn\) \{\n(\s*)Speaker
 sound-speed-up-gone|game/carrier.cpp|s/\n\s*SpeakerTone\(kSpeedUpHz\);//
 sound-stack-tones-ignore-switch|display/playfield.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(kStackToneHz/if (true) {\n$1SpeakerTone(kStackToneHz/
 sound-rumble-draws-when-silent|game/drop.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(RandomBelow\(kRumbleSpread\) \+ kRumbleLowestHz\);\n(\s*)\}/const int32_t hz = RandomBelow(kRumbleSpread) + kRumbleLowestHz;\n$1if (soundOn) {\n$1    SpeakerTone(hz);\n$2}/
-sound-beep-follows-switch|screens/popup.cpp|s/\n(\s*)SpeakerTone\(kBeepHz\);/\n$1if (soundOn) SpeakerTone(kBeepHz);/
+sound-beep-follows-switch|screens/popup.cpp|s/\n(\s*)SpeakerTone\(kBeepHz\);/\n$1if (soundOn) SpeakerTone(kBeepHz);/; s/#include "display\/blocks.h"/#include "display\/blocks.h"\n#include "game\/state.h"/
+sound-speed-test-click-ignores-switch|screens/options_screen.cpp|s/if \(soundOn\) \{\n(\s*)Click\(\);/if (true) {\n$1Click();/
 step-first-drop-wait-gone|game/drop.cpp|s/Click\(\);\n\s*DelayMs\(currentDelay\);/Click();/
 step-pause-text-gone|game/carrier.cpp|s/DrawLabel\(static_cast<int16_t>\(profile\.popupX \+ kPauseTextX/if (false) DrawLabel(static_cast<int16_t>(profile.popupX + kPauseTextX/
 step-topten-after-name-gone|files/highscores.cpp|s/completedEntries\.push_back\(highScoreTable\[place\]\);\n(\s*)ShowTopTen\(\);/completedEntries.push_back(highScoreTable[place]);/
 step-cga-palette-line-everywhere|screens/options_screen.cpp|s/if \(displayKind == kCga\) \{\n(\s*)DrawLabel\(Scaled\(90\), 100/if (true) {\n$1DrawLabel(Scaled(90), 100/
+step-speed-test-one-short|screens/options_screen.cpp|s/kSpeedTestSteps = 19;/kSpeedTestSteps = 18;/
+step-title-not-back-after-options|screens/title.cpp|s/OptionsScreen\(\);\n(\s*)RestoreTitlePicture\(\);/OptionsScreen();/
 bar-boundary-off-by-one|screens/options_screen.cpp|s/kBarBoundaryBase = 332;/kBarBoundaryBase = 333;/
 EOF
 )
