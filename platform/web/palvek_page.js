@@ -79,6 +79,9 @@ function showRgba(rgba, width, height) {
   }
   const image = new ImageData(new Uint8ClampedArray(rgba), width, height);
   picture.getContext("2d").putImageData(image, 0, 0);
+  if (!shown) {
+    console.log("PALVEK first picture " + Math.round(performance.now()) + " ms after the page began loading");
+  }
   shown = true;
   draw();
 }
@@ -132,6 +135,7 @@ function startSound() {
   };
   node.connect(sound.destination);
   sound.resume();
+  setStatus("");
 }
 
 // ---- the player's files, kept between visits
@@ -302,8 +306,10 @@ var Module = {
       canvas.focus();
     }
     // A key script runs headless: it never waits, so the program has ended when this returns.
+    const started = performance.now();
     const code = Module.callMain(gameArguments());
     if (scriptUrl !== null) {
+      console.log("PALVEK took " + Math.round(performance.now() - started) + " ms to play the script");
       setStatus("The key script has ended (exit code " + code + ").");
       Module._palvek_show_screen();
       reportRun(code);

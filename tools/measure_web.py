@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""The page in a real-time headless Chromium, driven through its DevTools protocol: how long
+until the title shows, how much processor the browser uses while the title waits, and
+pictures of the canvas at the title, after F2 and after SPACE.
+
+usage: tools/measure_web.py [WEB_DIR [OUT_DIR]]   (default build-web/web, /tmp/palvek-web)"""
+
+import base64
+import fcntl
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+IDLE_SECONDS = 10
+WINDOW = "1024,820"
+# The keys as a browser's keyboard sends them.
+KEYS = {
+    "F2": {"key": "F2", "code": "F2", "windowsVirtualKeyCode": 113},
+    "SPACE": {"key": " ", "code": "Space", "windowsVirtualKeyCode": 32, "text": " "},
+}
+
+
+class DevTools:
+    """The browser's DevTools protocol over the pipe of --remote-debugging-pipe."""
+
+    def __init__(self, browser, profile, url):
+        # The browser reads the protocol from its descriptor 3 and writes to its descriptor 4.
+        reads, self.to_browser = os.pipe()
+        self.from_browser, writes = os.pipe()
+        # Above the descriptors the child is given, so that placing one cannot overwrite the other.
+        low = (reads, writes)
+        reads, writes = (fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10) for fd in low)
+        for fd in low:
+            os.close(fd)
+
+        def place_pipes():
+            os.dup2(reads, 3)
+            os.dup2(writes, 4)
+
+        command = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update",
+                   "--disable-sync", "--user-data-dir=" + profile, "--window-size=" + WINDOW,
+                   "--autoplay-policy=no-user-gesture-required", "--remote-debugging-pipe",
+                   "about:blank"]
+        if os.geteuid() == 0:
+            command.insert(1, "--no-sandbox")
+        self.process = subprocess.Popen(command, close_fds=False, preexec_fn=place_pipes,
+                                        start_new_session=True, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(reads)
+        os.close(writes)
+        self.buffer = b""
+        self.next_id = 0
+        self.events = []
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=target,
+                                 flatten=True)["sessionId"]
+        self.call("Runtime.enable", session=True)
+        self.call("Page.enable", session=True)
+        self.call("Page.navigate", session=True, url=url)
+
+    def send(self, method, session, params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            message["sessionId"] = self.session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        return self.next_id
+
+    def receive(self):
+        while b"\0" not in self.buffer:
+            chunk = os.read(self.from_browser, 1 << 20)
+            if not chunk:
+                raise RuntimeError("the browser closed its DevTools pipe")
+            self.buffer += chunk
+        message, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def call(self, method, session=False, **params):
+        wanted = self.send(method, session, params)
+        while True:
+            message = self.receive()
+            if message.get("id") == wanted:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+            self.events.append(message)
+
+    def console_line(self, pattern, timeout):
+        """The first console message matching pattern, waiting up to timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for event in self.events:
+                if event.get("method") == "Runtime.consoleAPICalled":
+                    text = " ".join(str(a.get("value", "")) for a in event["params"]["args"])
+                    found = re.search(pattern, text)
+                    if found:
+                        return found
+            self.call("Runtime.evaluate", session=True, expression="0")
+            time.sleep(0.05)
+        return None
+
+    def errors(self):
+        return [e for e in self.events if e.get("method") == "Runtime.exceptionThrown"]
+
+    def press(self, name):
+        key = KEYS[name]
+        self.call("Input.dispatchKeyEvent", session=True, type="keyDown", **key)
+        up = {k: v for k, v in key.items() if k != "text"}
+        self.call("Input.dispatchKeyEvent", session=True, type="keyUp", **up)
+
+    def picture(self, path):
+        shot = self.call("Page.captureScreenshot", session=True, format="png")
+        with open(path, "wb") as out:
+            out.write(base64.b64decode(shot["data"]))
+
+    def processor_seconds(self):
+        """Processor time of every process of the browser so far."""
+        ticks = 0
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                fields = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[3]) == self.process.pid:  # the process group
+                ticks += int(fields[11]) + int(fields[12])
+        return ticks / os.sysconf("SC_CLK_TCK")
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def main():
+    web = sys.argv[1] if len(sys.argv) > 1 else "build-web/web"
+    out = sys.argv[2] if len(sys.argv) > 2 else "/tmp/palvek-web"
+    os.makedirs(out, exist_ok=True)
+    browser = shutil.which("chromium") or shutil.which("google-chrome")
+    server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind",
+                               "127.0.0.1"], cwd=web, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+    port = int(re.search(r"port (\d+)", server.stdout.readline()).group(1))
+    profile = tempfile.mkdtemp(prefix="palvek-profile-")
+    tools = None
+    try:
+        tools = DevTools(browser, profile, "http://127.0.0.1:%d/index.html" % port)
+        first = tools.console_line(r"first picture (\d+) ms", 30)
+        if not first:
+            print("the title never showed")
+            return 1
+        print("start-up: the title showed %s ms after the page began loading" % first.group(1))
+        time.sleep(1)
+        tools.picture(os.path.join(out, "title.png"))
+        before = tools.processor_seconds()
+        time.sleep(IDLE_SECONDS)
+        used = tools.processor_seconds() - before
+        print("waiting title: %.1f %% of one core (all browser processes, %d s)"
+              % (100 * used / IDLE_SECONDS, IDLE_SECONDS))
+        tools.press("F2")
+        time.sleep(1.5)
+        tools.picture(os.path.join(out, "game.png"))
+        tools.press("SPACE")
+        time.sleep(1.5)
+        tools.picture(os.path.join(out, "dropped.png"))
+        print("pictures: %s/title.png, game.png (after F2), dropped.png (after SPACE)" % out)
+        for error in tools.errors():
+            print("page error: %s" % error["params"]["exceptionDetails"].get("text"))
+        return 1 if tools.errors() else 0
+    finally:
+        if tools:
+            tools.close()
+        server.kill()
+        server.wait()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
