@@ -15,13 +15,15 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs"
 
-# The window test is left out here: SDL's X11 and audio libraries keep allocations of their
-# own that LeakSanitizer reports; the window itself is tested in the run above. So is the
-# browser test, whose page is built by emscripten the same way in both runs.
+# SDL's X11, D-Bus and audio libraries keep allocations of their own until the process ends,
+# which LeakSanitizer would report as ours: the tests of a real window (named window or
+# wayland) run with every other check of the sanitizers but the leak check. The browser test
+# is left out: its page is built by emscripten the same way in both runs.
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
-ctest --preset asan -j"$jobs" -E 'window_e2e|web_e2e'
+ctest --preset asan -j"$jobs" -E 'window|wayland|web_e2e'
+ASAN_OPTIONS=detect_leaks=0 ctest --preset asan -j"$jobs" -R 'window|wayland'
 
 echo "== fuzz targets, 30 s each"
 tools/run_fuzzers.sh 30
