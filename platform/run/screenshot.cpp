@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kFastDeflate = 1;
+
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
@@ -46,6 +48,9 @@ bool WriteScreenshot(const std::string& path, const ScreenView& view) {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette.data(), view.paletteSize);
     png_set_rows(png, info, rows.data());
+    // The fastest level: a screen of large single-colour areas packs nearly as small, in a
+    // fifth of the time of the default.
+    png_set_compression_level(png, kFastDeflate);
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;

@@ -19,6 +19,7 @@
 #include "platform/run/keyscript.h"
 #include "platform/run/options.h"
 #include "platform/run/screenshot.h"
+#include "platform/run/sound_log.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr int kExitUsage = 64;
 constexpr int kExitCannotWrite = 74;
 constexpr int kExitScriptEnded = 125;
 
-std::ofstream gSoundLog;
 std::ostringstream gRecord;
 bool gRecording = false;
 bool gNoDisplay = false;
@@ -73,15 +73,11 @@ class RunHooks final : public MachineHooks {
         }
     }
     void ToneStarted(int32_t hz) override {
-        if (gSoundLog.is_open()) {
-            gSoundLog << GameClockMs() << ' ' << hz << '\n';
-        }
+        LogTone(GameClockMs(), hz);
         CurrentBackend().Speaker(GameClockMs(), hz >= kLowestAudibleHz ? hz : 0);
     }
     void ToneStopped() override {
-        if (gSoundLog.is_open()) {
-            gSoundLog << GameClockMs() << " off\n";
-        }
+        LogSpeakerOff(GameClockMs());
         CurrentBackend().Speaker(GameClockMs(), 0);
     }
     // Without a window to show it in (no display, not headless), the run ends with one line
@@ -195,8 +191,7 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
         }
     }
     if (!options.soundLogFile.empty()) {
-        gSoundLog.open(options.soundLogFile, std::ios::binary | std::ios::trunc);
-        if (!gSoundLog) {
+        if (!OpenSoundLog(options.soundLogFile)) {
             return UsageError("cannot write the sound log " + options.soundLogFile);
         }
     }
@@ -216,7 +211,7 @@ int FinishPlatform(int code) {
     if (!shot.empty()) {
         WriteScreenshot(shot, VisibleScreen());
     }
-    gSoundLog.close();
+    CloseSoundLog();
     WriteRecordFile();
     CurrentBackend().Shutdown();
     return code;

@@ -1,0 +1,77 @@
+#include "platform/run/sound_log.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+// Written out whenever this much has gathered.
+constexpr size_t kBlockBytes = 64 * 1024;
+// Room for a 32-bit number with its sign.
+constexpr size_t kNumberChars = 11;
+
+std::FILE* gFile = nullptr;
+std::string gPending;
+bool gFailed = false;
+
+void WritePending() {
+    if (std::fwrite(gPending.data(), 1, gPending.size(), gFile) != gPending.size()) {
+        gFailed = true;
+    }
+    gPending.clear();
+}
+
+template <typename Number>
+std::string_view Digits(char (&room)[kNumberChars], Number n) {
+    const char* end = std::to_chars(room, room + kNumberChars, n).ptr;
+    return std::string_view(room, static_cast<size_t>(end - room));
+}
+
+void AddLine(uint32_t ms, std::string_view what) {
+    char room[kNumberChars];
+    gPending += Digits(room, ms);
+    gPending += ' ';
+    gPending += what;
+    gPending += '\n';
+    if (gPending.size() >= kBlockBytes) {
+        WritePending();
+    }
+}
+
+}  // namespace
+
+bool OpenSoundLog(const std::string& path) {
+    gFile = std::fopen(path.c_str(), "wb");
+    gFailed = gFile == nullptr;
+    gPending.clear();
+    gPending.reserve(2 * kBlockBytes);
+    return gFile != nullptr;
+}
+
+void LogTone(uint32_t ms, int32_t hz) {
+    if (gFile == nullptr) {
+        return;
+    }
+    char room[kNumberChars];
+    AddLine(ms, Digits(room, hz));
+}
+
+void LogSpeakerOff(uint32_t ms) {
+    if (gFile == nullptr) {
+        return;
+    }
+    AddLine(ms, "off");
+}
+
+bool CloseSoundLog() {
+    if (gFile == nullptr) {
+        return !gFailed;
+    }
+    WritePending();
+    if (std::fclose(gFile) != 0) {
+        gFailed = true;
+    }
+    gFile = nullptr;
+    return !gFailed;
+}
