@@ -10,6 +10,7 @@
 #include "game/setup.h"
 #include "game/state.h"
 #include "platform/machine/bgi.h"
+#include "platform/machine/clock.h"
 #include "screens/popup.h"
 #include "support/test_support.h"
 
@@ -115,6 +116,9 @@ void BM_StartGame(benchmark::State& state, DisplayKind kind) {
     GameFixture game(kind);
     DrawPlayfield();
     for (auto _ : state) {
+        // The stack's tones move the game clock; back at 0, the guard of the fixture (an end
+        // after a minute without keys) never ends the measurement.
+        ResetGameClock();
         StartGame();
         benchmark::ClobberMemory();
     }

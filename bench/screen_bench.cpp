@@ -1,5 +1,6 @@
 // The cost of turning the visible screen into the window's pixels in each display set-up:
-// the palette lookup alone, and blown up to cover a 1280 x 960 window.
+// the palette lookup alone, and with the sharp scaling of a window without a graphics
+// processor to 1280 x 960; and of a screenshot.
 #include <benchmark/benchmark.h>
 
 #include "display/display_profile.h"
@@ -7,34 +8,46 @@
 #include "game/setup.h"
 #include "game/state.h"
 #include "platform/machine/video.h"
+#include "platform/run/screenshot.h"
 #include "platform/window/screen_pixels.h"
+#include "platform/window/sharp_scale.h"
 #include "support/test_support.h"
-#include "window_pixels.h"
 
 namespace {
 
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 960;
 
-// Blown up on the processor to cover the window, as an upper bound: the window itself leaves
-// the scaling to the renderer.
+// The palette lookup and the scaling on the processor, as a window without a graphics
+// processor does for every new picture.
 void BM_ScreenToWindow(benchmark::State& state, DisplayKind kind) {
     GameFixture game(kind);
     DrawPlayfield();
     StartGame();
     const ScreenView view = VisibleScreen();
-    const int scaleX = CoveringScale(kWindowWidth, view.width);
-    const int scaleY = CoveringScale(kWindowHeight, view.height);
-    WindowPixels out;
+    std::vector<uint32_t> argb(static_cast<size_t>(view.width) * view.height);
+    std::vector<uint32_t> window(static_cast<size_t>(kWindowWidth) * kWindowHeight);
+    SharpScaler scaler;
     for (auto _ : state) {
-        ConvertToWindow(VisibleScreen(), scaleX, scaleY, out);
-        benchmark::DoNotOptimize(out.argb.data());
+        ScreenToArgb(VisibleScreen(), argb.data());
+        scaler.Scale({argb.data(), view.width, view.height, view.width}, window.data(),
+                     kWindowWidth, kWindowWidth, kWindowHeight);
+        benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
     state.SetLabel(std::to_string(view.width) + "x" + std::to_string(view.height) + " -> " +
-                   std::to_string(out.width) + "x" + std::to_string(out.height));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * out.width * out.height *
-                            static_cast<int64_t>(sizeof(uint32_t)));
+                   std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight));
+}
+
+// A screenshot of the playing screen, as --screenshot and the script's shot write it.
+void BM_WriteScreenshot(benchmark::State& state, DisplayKind kind) {
+    GameFixture game(kind);
+    DrawPlayfield();
+    StartGame();
+    const std::string path = game.dir.File("shot.png");
+    for (auto _ : state) {
+        WriteScreenshot(path, VisibleScreen());
+    }
 }
 
 // The window's own conversion, as it uploads every new picture.
@@ -58,5 +71,9 @@ BENCHMARK_CAPTURE(BM_ScreenPalette, ega, kEga);
 BENCHMARK_CAPTURE(BM_ScreenToWindow, vga, kVga256);
 BENCHMARK_CAPTURE(BM_ScreenToWindow, cga, kCga);
 BENCHMARK_CAPTURE(BM_ScreenToWindow, ega, kEga);
+
+BENCHMARK_CAPTURE(BM_WriteScreenshot, vga, kVga256);
+BENCHMARK_CAPTURE(BM_WriteScreenshot, cga, kCga);
+BENCHMARK_CAPTURE(BM_WriteScreenshot, ega, kEga);
 
 }  // namespace
