@@ -2,7 +2,8 @@
 """The browser build end to end: builds the page with emscripten, serves it on 127.0.0.1,
 plays a key script in headless Chromium in each of the three set-ups, and checks that the
 final screen, the sound log and the top-ten table are those of the native headless run of
-the same script.
+the same script. Then the same script is played as a recorded game in real time, and the
+table it leaves must be there on the next visit.
 
 usage: web_e2e.py SOURCE_DIR BUILD_DIR PALVEK DATA_DIR SCRIPT
 Exit code 77 (skipped) when emscripten or Chromium is missing."""
@@ -25,6 +26,7 @@ BROWSER_TIMEOUT_S = 180
 # The script enters the name Jürgen: its length, then its code-page-437 bytes, rank 1.
 RANK_ONE = "06" + "4a817267656e"
 REPORT = re.compile(r'"PALVEK (exit|screen|sound-log|table) ([^"]*)"')
+KEPT_TABLE = re.compile(r'"PALVEK kept PALVEK.TOP ([0-9a-f]*)"')
 
 
 def fail(message):
@@ -130,25 +132,42 @@ class Server:
         self.process.wait()
 
 
-def browser_run(browser, port, letter, scratch):
-    profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
+def browser_visit(browser, port, query, profile, virtual_ms=VIRTUAL_TIME_MS):
+    """What Chromium said on the console while it showed index.html?QUERY."""
     command = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                "--disable-background-networking", "--disable-component-update", "--disable-sync",
                "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
-               "--virtual-time-budget=%d" % VIRTUAL_TIME_MS, "--dump-dom",
-               "http://127.0.0.1:%d/index.html?keys=game.keys&letter=%s" % (port, letter)]
+               "--virtual-time-budget=%d" % virtual_ms, "--dump-dom",
+               "http://127.0.0.1:%d/index.html?%s" % (port, query)]
     if os.geteuid() == 0:
         command.insert(1, "--no-sandbox")
     try:
         done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                               text=True, timeout=BROWSER_TIMEOUT_S)
     except subprocess.TimeoutExpired:
-        fail("Chromium did not finish the %s run within %d s" % (letter, BROWSER_TIMEOUT_S))
-    report = dict(REPORT.findall(done.stderr))
+        fail("Chromium did not finish index.html?%s within %d s" % (query, BROWSER_TIMEOUT_S))
+    return done.stderr
+
+
+def browser_run(browser, port, letter, scratch):
+    profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
+    said = browser_visit(browser, port, "keys=game.keys&letter=" + letter, profile)
+    report = dict(REPORT.findall(said))
     if len(report) != 4:
-        fail("the page reported %s for %s; Chromium said:\n%s" % (report, letter,
-                                                                 done.stderr[-4000:]))
+        fail("the page reported %s for %s; Chromium said:\n%s" % (report, letter, said[-4000:]))
     return report
+
+
+def kept_table(browser, port, scratch):
+    """The table a recorded game played in real time leaves for the next visit. Under virtual
+    time the game's real-time waits pass as fast as the page can run."""
+    profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
+    browser_visit(browser, port, "play=game.keys&letter=V", profile)
+    said = browser_visit(browser, port, "letter=V", profile, virtual_ms=3000)
+    kept = KEPT_TABLE.findall(said)
+    if len(kept) != 1:
+        fail("the next visit found no top-ten table; Chromium said:\n%s" % said[-4000:])
+    return kept[0]
 
 
 def main():
@@ -167,6 +186,7 @@ def main():
         shutil.copytree(page, site)
         shutil.copy(script, os.path.join(site, "game.keys"))
         server = Server(site)
+        tables = {}
         try:
             for letter in LETTERS:
                 expected = native_run(palvek, data, script, letter, scratch)
@@ -179,6 +199,10 @@ def main():
                         fail("%s in set-up %s: the page gave %s, the native run %s"
                              % (what, letter, seen[what], expected[what]))
                 print("web_e2e: set-up %s plays the same in the page as natively" % letter)
+                tables[letter] = expected["table"]
+            if kept_table(browser, server.port, scratch) != tables["V"]:
+                fail("the table of a game played in the page was not there on the next visit")
+            print("web_e2e: the table of a game played in the page is there on the next visit")
         finally:
             server.stop()
     return 0

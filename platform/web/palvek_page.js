@@ -1,11 +1,13 @@
 // The page around the game: it prepares the game's directory, shows the screen on the canvas,
 // opens the sound on the first key press, keeps the settings and the top-ten table between
-// visits, and plays key scripts for tests (index.html?keys=FILE&seed=N&letter=L).
+// visits, and plays key scripts: at once and headless for tests (index.html?keys=FILE), or as
+// a recorded game in real time (index.html?play=FILE); letter=L and seed=N go with either.
 "use strict";
 
 const PLAY_DIR = "/palvek";
 const RUN_DIR = "/run";
 const DATA_DIR = "/data";
+const SCRIPT_FILE = "/keys.txt";
 // The files of the player's own that outlive the page: the settings and the top-ten table.
 const KEPT_FILES = ["PALVEK.CFG", "PALVEK.TOP"];
 const STORAGE_PREFIX = "palvek:";
@@ -17,6 +19,7 @@ const SOUND_BLOCK = 2048;
 
 const page = new URLSearchParams(location.search);
 const scriptUrl = page.get("keys");
+const playbackUrl = page.get("play");
 const canvas = document.getElementById("canvas");
 const consoleText = document.getElementById("console");
 const statusText = document.getElementById("status");
@@ -166,7 +169,9 @@ function restoreKeptFiles() {
   for (const name of KEPT_FILES) {
     const saved = localStorage.getItem(STORAGE_PREFIX + name);
     if (saved !== null) {
-      FS.writeFile(PLAY_DIR + "/" + name, base64ToBytes(saved));
+      const bytes = base64ToBytes(saved);
+      FS.writeFile(PLAY_DIR + "/" + name, bytes);
+      console.log("PALVEK kept " + name + " " + hex(bytes));
     }
     keptStamps[name] = stamp(PLAY_DIR + "/" + name);
   }
@@ -212,10 +217,13 @@ function copyDataFiles(dir) {
 function gameArguments() {
   const args = [];
   if (scriptUrl !== null) {
-    args.push("--headless", "--dir", RUN_DIR, "--keys", RUN_DIR + "/keys.txt",
+    args.push("--headless", "--dir", RUN_DIR, "--keys", SCRIPT_FILE,
               "--sound-log", RUN_DIR + "/sound.log");
   } else {
     args.push("--dir", PLAY_DIR);
+    if (playbackUrl !== null) {
+      args.push("--keys", SCRIPT_FILE);
+    }
   }
   if (page.has("seed")) {
     args.push("--seed", page.get("seed"));
@@ -226,9 +234,9 @@ function gameArguments() {
   return Module.palvekArguments || args;
 }
 
-function fetchScript() {
+function fetchScript(url) {
   Module.addRunDependency("keys");
-  fetch(scriptUrl)
+  fetch(url)
     .then((response) => {
       if (!response.ok) {
         throw new Error(response.status + " " + response.statusText);
@@ -236,16 +244,19 @@ function fetchScript() {
       return response.arrayBuffer();
     })
     .then((bytes) => {
-      FS.mkdirTree(RUN_DIR);
-      FS.writeFile(RUN_DIR + "/keys.txt", new Uint8Array(bytes));
+      FS.writeFile(SCRIPT_FILE, new Uint8Array(bytes));
       Module.removeRunDependency("keys");
     })
-    .catch((error) => say("PALVEK: the key script " + scriptUrl + " could not be fetched: " + error));
+    .catch((error) => say("PALVEK: the key script " + url + " could not be fetched: " + error));
+}
+
+function hex(bytes) {
+  return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
 async function sha256(bytes) {
   const digest = await crypto.subtle.digest("SHA-256", bytes);
-  return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("");
+  return hex(new Uint8Array(digest));
 }
 
 function readOrNull(path) {
@@ -266,11 +277,11 @@ async function reportRun(code) {
   const screen = screenBytes();
   const log = readOrNull(RUN_DIR + "/sound.log") || new Uint8Array(0);
   const table = readOrNull(RUN_DIR + "/PALVEK.TOP");
-  const hex = table ? Array.from(table, (b) => b.toString(16).padStart(2, "0")).join("") : "none";
+
   console.log("PALVEK exit " + code);
   console.log("PALVEK screen " + (await sha256(screen)));
   console.log("PALVEK sound-log " + (await sha256(log)));
-  console.log("PALVEK table " + hex);
+  console.log("PALVEK table " + (table ? hex(table) : "none"));
   console.log("PALVEK done");
 }
 
@@ -292,9 +303,12 @@ var Module = {
     () => {
       copyDataFiles(scriptUrl !== null ? RUN_DIR : PLAY_DIR);
       if (scriptUrl !== null) {
-        fetchScript();
+        fetchScript(scriptUrl);
       } else {
         restoreKeptFiles();
+        if (playbackUrl !== null) {
+          fetchScript(playbackUrl);
+        }
       }
     },
   ],
