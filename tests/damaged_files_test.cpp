@@ -12,6 +12,7 @@
 
 #include "platform/machine/dosfile.h"
 #include "platform/machine/program.h"
+#include "support/file_runs.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -144,7 +145,7 @@ TEST_P(DamagedFile, EndsWithItsRunTimeErrorOrPlaysOn) {
     for (const auto& [name, bytes] : before) {
         EXPECT_EQ(after[name], bytes) << name << " changed";
     }
-    EXPECT_FALSE(dir.Exists("PALVEK.TOP.new"));
+    EXPECT_FALSE(LeftBeside(dir.path(), "PALVEK.TOP"));
 }
 
 std::vector<DamageCase> DamageCases() {
@@ -204,7 +205,7 @@ TEST(FullDisk, SavingTheTableLeavesTheOldTableWhole) {
     EXPECT_EQ(run.exitCode, 101) << run.err;
     EXPECT_EQ(run.err.rfind("Runtime error 101: PALVEK.TOP", 0), 0u) << run.err;
     EXPECT_EQ(dir.Read("PALVEK.TOP"), KnownTable());
-    EXPECT_FALSE(dir.Exists("PALVEK.TOP.new"));
+    EXPECT_FALSE(LeftBeside(dir.path(), "PALVEK.TOP"));
 }
 
 TEST(FullDisk, CreatingTheFirstTableEndsTheRunAtStartUp) {

@@ -14,6 +14,7 @@
 #include "platform/machine/dosfile.h"
 #include "platform/machine/program.h"
 #include "platform/machine/runtime_error.h"
+#include "support/file_runs.h"
 #include "support/test_support.h"
 
 namespace {
@@ -177,8 +178,8 @@ TEST_F(DosFiles, ReplaceFileWritesTheWholeFileAndLeavesNothingBeside) {
     EXPECT_EQ(dir.Read("plain"), bytes);
     ReplaceFile(dir.File("fresh"), bytes.data(), 200);
     EXPECT_EQ(dir.Read("fresh"), bytes);
-    EXPECT_FALSE(dir.Exists("plain.new"));
-    EXPECT_FALSE(dir.Exists("fresh.new"));
+    EXPECT_FALSE(LeftBeside(dir.path(), "plain"));
+    EXPECT_FALSE(LeftBeside(dir.path(), "fresh"));
 }
 
 TEST_F(DosFiles, ReplaceFileKeepsTheOldFileWholeWhenTheDiskIsFull) {
@@ -188,7 +189,7 @@ TEST_F(DosFiles, ReplaceFileKeepsTheOldFileWholeWhenTheDiskIsFull) {
               kErrorDiskFull);
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(dir.Read("plain"), Bytes(30, 7));
-    EXPECT_FALSE(dir.Exists("plain.new"));
+    EXPECT_FALSE(LeftBeside(dir.path(), "plain"));
     EXPECT_NE(report.find("Runtime error 101: " + dir.File("plain")), std::string::npos) << report;
 }
 
@@ -202,7 +203,7 @@ TEST_F(DosFiles, ReplaceFileRefusesADirectoryOrAReadOnlyFile) {
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));
     EXPECT_EQ(dir.Read("readonly"), Bytes(30, 7));
-    EXPECT_FALSE(dir.Exists("readonly.new"));
+    EXPECT_FALSE(LeftBeside(dir.path(), "readonly"));
 }
 
 }  // namespace

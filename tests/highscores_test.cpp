@@ -14,6 +14,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
 #include "platform/run/options.h"
+#include "support/file_runs.h"
 #include "support/screen_reader.h"
 #include "support/test_support.h"
 
@@ -489,7 +490,7 @@ TEST(HighScoreFile, AFullDiskKeepsTheOldTableWhole) {
     EXPECT_EQ(WEXITSTATUS(status), 101) << out;
     EXPECT_NE(out.find("PALVEK.TOP"), std::string::npos) << out;
     EXPECT_EQ(dir.Read("PALVEK.TOP"), bytes);
-    EXPECT_FALSE(dir.Exists("PALVEK.TOP.new")) << "no half-written file left behind";
+    EXPECT_FALSE(LeftBeside(dir.path(), "PALVEK.TOP")) << "no half-written file left behind";
 }
 
 }  // namespace

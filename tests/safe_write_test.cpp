@@ -28,6 +28,14 @@ TEST(SafeWrite, ADanglingLinkGetsTheFileItNames) {
     EXPECT_EQ(dir.Read("named"), kBytes);
 }
 
+// The new file's name beside it must fit where the target's own name just fits.
+TEST(SafeWrite, ATargetWithTheLongestNameIsWritten) {
+    ScratchDir dir;
+    const std::string name(255, 'n');
+    EXPECT_FALSE(WriteFileSafely(dir.File(name), kBytes));
+    EXPECT_EQ(dir.Read(name), kBytes);
+}
+
 struct Refusal {
     const char* what;
     int error;

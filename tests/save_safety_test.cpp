@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,7 +21,6 @@
 #include "support/file_runs.h"
 #include "support/test_support.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -246,11 +244,7 @@ TEST_P(FailedSave, EndsWithTheRunTimeErrorAndKeepsTheOldFile) {
         EXPECT_EQ(run.err.rfind(line, 0), 0u) << kind.label << ", " << how << ": " << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(Content(dir, kind.file), kind.before) << kind.label << ", " << how;
-        for (const auto& entry : fs::directory_iterator(dir.path())) {
-            const std::string name = entry.path().filename();
-            EXPECT_EQ(name.find(std::string(kind.file) + "."), std::string::npos)
-                << kind.label << ", " << how << ": left behind " << name;
-        }
+        EXPECT_FALSE(LeftBeside(dir.path(), kind.file)) << kind.label << ", " << how;
         ExpectWholeAndStartable(dir, kind, how);
     });
 }

@@ -18,6 +18,8 @@ constexpr mode_t kPermissionBits = 07777;
 constexpr int kMaxLinks = 40;  // as the kernel follows them
 constexpr int kNameTries = 100;
 constexpr int kSuffixLength = 6;
+// Room for the dot before and the suffix after the target's name within the longest name.
+constexpr size_t kLongestBase = NAME_MAX - 2 - kSuffixLength;
 constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string DirectoryOf(const std::string& path) {
@@ -37,7 +39,7 @@ std::string BaseOf(const std::string& path) {
 std::string TemporaryName(const std::string& target) {
     static std::random_device source;
     std::uniform_int_distribution<size_t> pick(0, sizeof kNameCharacters - 2);
-    std::string name = DirectoryOf(target) + "/." + BaseOf(target) + ".";
+    std::string name = DirectoryOf(target) + "/." + BaseOf(target).substr(0, kLongestBase) + ".";
     for (int i = 0; i < kSuffixLength; ++i) {
         name += kNameCharacters[pick(source)];
     }

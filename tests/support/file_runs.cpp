@@ -125,6 +125,15 @@ bool WaitUntilStopped(pid_t pid, int limitMs) {
     return false;
 }
 
+bool LeftBeside(const std::string& directory, const std::string& name) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (entry.path().filename().string().rfind("." + name + ".", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CopyFiles(const std::string& from, const std::string& to) {
     for (const auto& entry : std::filesystem::directory_iterator(from)) {
         std::filesystem::copy_file(entry.path(), to / entry.path().filename());

@@ -38,6 +38,9 @@ bool EndsWithin(pid_t pid, int limitMs);
 // passed first.
 bool WaitUntilStopped(pid_t pid, int limitMs = kRunTimeLimitMs);
 
+// True when a save left its new file (".NAME.xxxxxx") in the directory beside NAME.
+bool LeftBeside(const std::string& directory, const std::string& name);
+
 // Copies the files of one directory into another: threads cannot write fixtures at once.
 void CopyFiles(const std::string& from, const std::string& to);
 
