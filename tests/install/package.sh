@@ -24,6 +24,11 @@ for library in libc6 libpng16-16 libsdl2-2.0-0; do
     grep -q "\b$library (>=" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in the games section"
+if [ -e "$build/palvek-window.so" ]; then
+    dpkg-deb -c "$deb" >"$scratch/contents.txt"
+    grep -q ' ./usr/lib/palvek/palvek-window.so$' "$scratch/contents.txt" ||
+        fail "the package holds no window module in usr/lib/palvek"
+fi
 
 if command -v lintian >/dev/null 2>&1; then
     report=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -v 'root privileges')
