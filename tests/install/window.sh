@@ -20,6 +20,9 @@ xvfb_pid=$!
 read -r -t 10 display <&3 || fail "Xvfb did not start"
 exec 3>&-
 export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+# Under AddressSanitizer, the leak checker would report the allocations SDL's X11 libraries
+# keep for themselves; every other check of the sanitizer stays on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Starts the program in the current directory, checks its window's icon, quits with F4.
 play_title() {
