@@ -12,13 +12,21 @@ constexpr int kBufferSamples = 1024;
 // jitter of the callback, so that every event lands at its own sample.
 constexpr double kLatencySeconds = 0.030;
 constexpr float kInt16FullScale = 32767.0f;
+// How long the speaker stays off before the sound device is closed.
+constexpr auto kSilenceBeforeRest = std::chrono::seconds(2);
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker() {
+SdlSpeaker::SdlSpeaker() : lastChange_(Clock::now()) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;
     }
+    if (!OpenDevice()) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+bool SdlSpeaker::OpenDevice() {
     SDL_AudioSpec want = {};
     want.freq = kSampleRate;
     want.format = AUDIO_S16SYS;
@@ -31,19 +39,32 @@ SdlSpeaker::SdlSpeaker() {
         SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
-    renderer_ = std::make_unique<SpeakerRenderer>(have.freq);
+    if (renderer_ == nullptr || renderer_->sampleRate() != have.freq) {
+        renderer_ = std::make_unique<SpeakerRenderer>(have.freq);
+    }
+    // A new device starts a timeline of its own.
     timeline_ = std::make_unique<SpeakerTimeline>(have.freq, kLatencySeconds);
     scratch_.resize(std::max<int>(have.samples, kBufferSamples));
     SDL_PauseAudioDevice(device_, 0);
+    return true;
 }
 
 SdlSpeaker::~SdlSpeaker() {
-    if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
+    if (device_ != 0 || resting_) {
+        if (device_ != 0) {
+            SDL_CloseAudioDevice(device_);
+        }
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SdlSpeaker::RestWhenSilent(Clock::time_point now) {
+    if (device_ != 0 && silent_ && now - lastChange_ > kSilenceBeforeRest) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        resting_ = true;
     }
 }
 
@@ -67,9 +88,12 @@ void SdlSpeaker::Fill(int16_t* out, int count) {
 }
 
 void SdlSpeaker::Change(Clock::time_point due, int32_t hz) {
-    if (device_ == 0) {
+    silent_ = hz == 0;
+    lastChange_ = due;
+    if (device_ == 0 && !(resting_ && hz > 0 && OpenDevice())) {
         return;
     }
+    resting_ = false;
     SDL_LockAudioDevice(device_);
     renderer_->Queue(SpeakerEvent{timeline_->SampleAt(due, renderer_->position()), hz});
     SDL_UnlockAudioDevice(device_);

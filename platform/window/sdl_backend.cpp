@@ -42,6 +42,10 @@ constexpr int kMaxScreenshotNumber = 999;
 // picture could not show more often anyway, and the sound is placed by the game clock, not by
 // when the game thread woke.
 constexpr uint32_t kStepBatchMs = 16;
+// Once nothing has happened for a while (no key, no new picture, no sound), as on a title
+// that waits, the batches grow: the program then wakes ten times a second.
+constexpr uint32_t kQuietBatchMs = 96;
+constexpr auto kQuietAfter = 1s;
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -77,17 +81,25 @@ class SdlBackend final : public Backend {
         }
         Clock::time_point target = due;
         if (oneMsStep) {
-            const uint32_t batchEnd = (ms + kStepBatchMs - 1) / kStepBatchMs * kStepBatchMs;
+            const uint32_t batch = now - lastActivity_ > kQuietAfter ? kQuietBatchMs : kStepBatchMs;
+            const uint32_t batchEnd = (ms + batch - 1) / batch * batch;
             target = mark_ + std::chrono::milliseconds(batchEnd);
+        } else {
+            lastActivity_ = now;
         }
         bool pictureLookedAt = false;
         while (true) {
             pictureLookedAt = Service(now) || pictureLookedAt;
-            if (keysWaiting_) {
-                // The keys enter the buffer as soon as this step is over.
-                target = due;
-            }
             now = Clock::now();
+            if (keysWaiting_) {
+                // The keys enter the buffer as soon as this step is over, and the game goes on
+                // level with the wall clock rather than racing through the rest of the batch.
+                target = due;
+                if (now >= due) {
+                    mark_ += now - due;
+                    break;
+                }
+            }
             if (now >= target || closed_) {
                 break;
             }
@@ -96,6 +108,7 @@ class SdlBackend final : public Backend {
                 LookAtPicture(now);
                 pictureLookedAt = true;
             }
+            window_->RestSpeakerWhenSilent(now);
             window_->WaitForInput(target);
             now = Clock::now();
         }
@@ -108,6 +121,7 @@ class SdlBackend final : public Backend {
     void Speaker(uint32_t ms, int32_t hz) override {
         if (window_) {
             window_->Speaker(mark_ + std::chrono::milliseconds(ms), hz);
+            lastActivity_ = Clock::now();
         }
     }
 
@@ -128,6 +142,7 @@ class SdlBackend final : public Backend {
         }
         if (!input.keys.empty()) {
             keysWaiting_ = true;
+            lastActivity_ = now;
             lookEveryCallUntil_ = now + kLookAfterKey;
         }
         for (; input.screenshots > 0; --input.screenshots) {
@@ -150,6 +165,7 @@ class SdlBackend final : public Backend {
         if (!shown_.Shows(view)) {
             shown_.CopyFrom(view);
             window_->Show(shown_);
+            lastActivity_ = now;
         }
         nextLook_ = now + kUnchangedRecheck;
     }
@@ -164,6 +180,7 @@ class SdlBackend final : public Backend {
     Clock::time_point mark_;
     Clock::time_point nextLook_;
     Clock::time_point lookEveryCallUntil_;
+    Clock::time_point lastActivity_;
     ScreenFrame shown_;
     bool closed_ = false;
     bool keysWaiting_ = false;

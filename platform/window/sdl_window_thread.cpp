@@ -19,7 +19,7 @@ namespace {
 constexpr int kWindowThreadNice = 10;
 // The window's thread wakes for its events and for the game thread's wake-ups; this is only a
 // safety net.
-constexpr int kEventTimeoutMs = 100;
+constexpr int kEventTimeoutMs = 500;
 
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -103,13 +103,21 @@ void SdlWindowThread::WaitForInput(Clock::time_point until) {
 
 WindowInput SdlWindowThread::TakeInput() {
     WindowInput taken;
+    if (!inputWaiting_.load(std::memory_order_acquire)) {
+        return taken;
+    }
     std::lock_guard lock(mutex_);
     std::swap(taken, input_);
+    inputWaiting_ = false;
     return taken;
 }
 
 void SdlWindowThread::Speaker(Clock::time_point due, int32_t hz) {
     speaker_->Change(due, hz);
+}
+
+void SdlWindowThread::RestSpeakerWhenSilent(Clock::time_point now) {
+    speaker_->RestWhenSilent(now);
 }
 
 // The thread's own state: the window and the picture it shows.
@@ -174,6 +182,7 @@ class SdlWindowThread::Window {
             {
                 std::lock_guard lock(owner_.mutex_);
                 owner_.input_.closed = true;
+                owner_.inputWaiting_ = true;
             }
             owner_.inputArrived_.notify_one();
             return;
@@ -204,6 +213,7 @@ class SdlWindowThread::Window {
             if (input.command == WindowCommand::Screenshot) {
                 ++owner_.input_.screenshots;
             }
+            owner_.inputWaiting_ = true;
         }
         // The game thread takes a key at once, not at the end of its sleep.
         owner_.inputArrived_.notify_one();

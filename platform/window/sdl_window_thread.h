@@ -3,6 +3,7 @@
 // thread hands it pictures and takes the input it collected.
 #pragma once
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -43,6 +44,7 @@ class SdlWindowThread {
     // Sleeps until the time comes or the window has input for the game, whichever is first.
     void WaitForInput(Clock::time_point until);
     void Speaker(Clock::time_point due, int32_t hz);
+    void RestSpeakerWhenSilent(Clock::time_point now);
 
   private:
     class Window;
@@ -59,6 +61,8 @@ class SdlWindowThread {
     bool framePending_ = false;
     ScreenFrame pending_;
     WindowInput input_;
+    // Set with input_ filled, so that looking for input costs no lock while there is none.
+    std::atomic<bool> inputWaiting_{false};
     std::unique_ptr<SdlSpeaker> speaker_;
     Clock::duration refresh_ = std::chrono::milliseconds(16);
     uint32_t wakeEvent_ = 0;
