@@ -11,6 +11,7 @@
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"
 #include "platform/run/options.h"
+#include "platform/run/session.h"
 #include "platform/run/window_module.h"
 #include "platform/window/sdl_stats.h"
 
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     InstallBackend(std::move(backend));
+    // The run's hooks carry the game clock's moves to the window.
+    InstallRunHooks();
     BiosSetVideoMode(kBiosModeVga256);
     DelayMs(500);  // let the window settle
     MeasureDelays(3, 300, false);
