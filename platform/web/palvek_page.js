@@ -119,6 +119,8 @@ document.addEventListener("fullscreenchange", draw);
 // ---- the sound
 
 let sound = null;
+// Held here for as long as the page lives: a node nobody holds stops being called.
+let soundNode = null;
 
 function startSound() {
   if (sound) {
@@ -129,14 +131,14 @@ function startSound() {
     return;
   }
   sound = new AudioContextClass();
-  const node = sound.createScriptProcessor(SOUND_BLOCK, 0, 1);
+  soundNode = sound.createScriptProcessor(SOUND_BLOCK, 0, 1);
   Module._palvek_open_speaker(sound.sampleRate, SOUND_BLOCK);
-  node.onaudioprocess = (event) => {
+  soundNode.onaudioprocess = (event) => {
     const out = event.outputBuffer.getChannelData(0);
     const from = Module._palvek_render_speaker(out.length) / 4;
     out.set(HEAPF32.subarray(from, from + out.length));
   };
-  node.connect(sound.destination);
+  soundNode.connect(sound.destination);
   sound.resume();
   setStatus("");
 }
