@@ -1,6 +1,6 @@
 // Random play, many seeded games in each set-up: every key of play, the pause, the options
-// page with its palette changes, names with umlauts and names too long for the table. After
-// every game the scores must still add up and the well must hold only bricks that stay.
+// page with its palette changes, names with umlauts and names too long for the table.
+// Throughout every game the scores must add up and the well must hold only bricks that stay.
 // PALVEK_SOAK_GAMES sets the games per set-up (a longer soak is the same test with more).
 #include <gtest/gtest.h>
 
@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kDefaultGamesPerSetUp = 300;
 constexpr int kLongestName = 25;
-constexpr int kEndingEscapes = 4;
 
 int GamesPerSetUp() {
     const char* text = std::getenv("PALVEK_SOAK_GAMES");
@@ -35,25 +34,6 @@ int GamesPerSetUp() {
 
 std::string Chr(uint8_t byte) {
     return "chr:" + std::to_string(byte) + " ";
-}
-
-// The keys of play, weighted towards drops so that the well fills and rows complete.
-std::string PlayScript(std::mt19937& rng) {
-    static const char* const kKeys[] = {"SPACE", "SPACE", "SPACE",      "SPACE", "SPACE", "SPACE",
-                                        "INS",   "DEL",   "ENTER",      "R",     "S",     "1",
-                                        "2",     "3",     "s",          "h",     "H",     "x",
-                                        "F5",    "DOWN",  "p wait 40 x"};
-    std::uniform_int_distribution<int> key(0, std::size(kKeys) - 1);
-    std::uniform_int_distribution<int> gap(0, 500);
-    std::uniform_int_distribution<int> length(5, 800);
-    std::string script;
-    for (int i = length(rng); i > 0; --i) {
-        script += "wait " + std::to_string(gap(rng)) + " " + kKeys[key(rng)] + " ";
-    }
-    for (int i = 0; i < kEndingEscapes; ++i) {
-        script += "wait 300 ESC ";
-    }
-    return script;
 }
 
 // A random name typed with corrections; expected is what the table must keep of it.
@@ -86,22 +66,6 @@ std::string OptionsScript(std::mt19937& rng) {
            (speedTest(rng) ? "wait 5 F1 " : "") + "wait 5 ESC";
 }
 
-void CheckScores(uint32_t seed) {
-    int32_t total = 0;
-    for (int16_t row = kTopWellRow; row <= kBottomRow; ++row) {
-        int32_t codes = 0;
-        for (int16_t column = 0; column < kColumns; ++column) {
-            const BrickCode code = board.at(row, column);
-            ASSERT_LE(code, kTroublemaker) << "seed " << seed << " row " << row;
-            codes += code;
-        }
-        ASSERT_EQ(rowValues[row], RowWeight(row) * codes) << "seed " << seed << " row " << row;
-        total += rowValues[row];
-    }
-    ASSERT_EQ(rowTotal, total) << "seed " << seed;
-    ASSERT_EQ(score, bonus + rowTotal) << "seed " << seed;
-}
-
 // Every game qualifies at rank 1, so the name is always asked for.
 void EmptyTheTable() {
     for (auto& entry : highScoreTable) {
@@ -124,13 +88,9 @@ void Soak(DisplayKind kind, uint32_t firstSeed) {
             OptionsScreen();
             DrawPlayfield();
         }
-        ClearKeyboard();
-        game.Keys(PlayScript(rng));
-        PlayGame();
-        CheckScores(seed);
-        if (::testing::Test::HasFatalFailure()) {
-            return;
-        }
+        const RandomGame played = PlayRandomGame(seed);
+        ASSERT_TRUE(played.ended) << "seed " << seed;
+        ASSERT_EQ(played.fault, "") << "seed " << seed << " at brick " << played.faultAtBrick;
         std::string expected;
         ClearKeyboard();
         game.Keys(NameScript(rng, expected));

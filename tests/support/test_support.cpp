@@ -7,15 +7,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "files/images.h"
 #include "files/settings.h"
+#include "game/flow.h"
 #include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/memory.h"
+#include "platform/machine/program.h"
 #include "platform/machine/random.h"
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"
@@ -388,4 +391,99 @@ std::string BytesLeft() {
         left += static_cast<char>(ReadKeyByte());
     }
     return left;
+}
+
+std::string PlayInconsistency() {
+    int32_t total = 0;
+    for (int16_t row = kTopWellRow; row <= kBottomRow; ++row) {
+        int32_t codes = 0;
+        for (int16_t column = 0; column < kColumns; ++column) {
+            const BrickCode code = board.at(row, column);
+            if (code > kTroublemaker) {
+                return "code " + std::to_string(code) + " at row " + std::to_string(row);
+            }
+            codes += code;
+        }
+        if (rowValues[row] != (15 - row) * codes) {
+            return "row " + std::to_string(row) + " value " + std::to_string(rowValues[row]);
+        }
+        total += rowValues[row];
+    }
+    if (rowTotal != total) {
+        return "row total " + std::to_string(rowTotal) + " for " + std::to_string(total);
+    }
+    if (score != bonus + rowTotal) {
+        return "score " + std::to_string(score) + " for bonus " + std::to_string(bonus) +
+               " and row total " + std::to_string(rowTotal);
+    }
+    return "";
+}
+
+namespace {
+
+constexpr int kKeyPercent = 30;  // chance that a look at the keyboard finds a new key
+constexpr int kEscPerMille = 2;
+// Longer than any game: 500 sweeps of a few steps each.
+constexpr uint32_t kRandomGameLingerMs = 6000000;
+
+// The keys of play, SPACE most of all so that bricks land.
+const Keystroke kPlayKeys[] = {
+    {false, ' '}, {false, ' '}, {false, ' '}, {false, ' '}, {false, ' '},
+    {false, ' '}, {false, ' '}, {false, ' '}, {false, 'x'}, {true, 75},
+    {false, '1'}, {false, '2'}, {false, '3'}, {false, 13},  {true, 83},
+    {true, 82},   {false, 'S'}, {false, 'R'}, {false, 's'}, {false, 'h'},
+    {true, 72},   {false, 'p'}, {true, 80},   {false, 'H'}, {true, 63},
+};
+
+class RandomPlayer final : public Backend {
+  public:
+    RandomPlayer(uint32_t seed, RandomGame& game) : random_(seed), game_(game) {}
+    void WaitForGameClock(uint32_t) override {}
+    void Poll() override {
+        ++game_.checks;
+        if (game_.fault.empty()) {
+            game_.fault = PlayInconsistency();
+            game_.faultAtBrick = brickTotal;
+        }
+        if (Below(100) >= kKeyPercent) {
+            return;
+        }
+        if (Below(1000) < kEscPerMille) {
+            PushKeystroke({false, 27});
+            return;
+        }
+        PushKeystroke(kPlayKeys[Below(std::size(kPlayKeys))]);
+    }
+    void Speaker(uint32_t, int32_t) override {}
+    int16_t DetectedAdapter() override { return kVgaDriver; }
+    void Shutdown() override {}
+
+  private:
+    size_t Below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+    std::mt19937 random_;
+    RandomGame& game_;
+};
+
+}  // namespace
+
+RandomGame PlayRandomGame(uint32_t seed) {
+    HeadlessRun guard(kRandomGameLingerMs);
+    RandomGame game;
+    SeedRandom(seed);
+    ResetGameClock();
+    StartKeyScript({});
+    ClearKeyboard();
+    InstallBackend(std::make_unique<RandomPlayer>(seed, game));
+    try {
+        PlayGame();
+    } catch (const ProgramHalt&) {
+        game.ended = false;
+    }
+    InstallBackend(MakeHeadlessBackend());
+    if (game.fault.empty()) {
+        game.fault = PlayInconsistency();
+        game.faultAtBrick = brickTotal;
+    }
+    ClearKeyboard();
+    return game;
 }

@@ -140,5 +140,25 @@ class SpeakerListener {
     std::vector<SpeakerCall> calls;
 };
 
+// The first way the state of play disagrees with the board, or empty when it agrees: a code
+// in the well that cannot stay there, a row value other than (15 - row) x the sum of the row's
+// codes, a row total other than the sum of the row values, a score other than bonus plus row
+// total.
+std::string PlayInconsistency();
+
+struct RandomGame {
+    std::string fault;  // the first inconsistency seen; empty if none
+    int16_t faultAtBrick = 0;
+    long checks = 0;  // looks at the keyboard, each with a check
+    bool ended = true;
+};
+
+// Plays one game (PlayGame) in this process, with the game's generator and a random player
+// seeded by seed. At each look at the keyboard the player may type a key of play (SPACE most
+// often, every stack key, the switches, the pause, keys that discard the brick, now and then
+// ESC), and the state of play is checked: the game has settled by then, since every landing
+// is followed by such a look.
+RandomGame PlayRandomGame(uint32_t seed);
+
 // Reads every byte left in the keyboard buffer.
 std::string BytesLeft();
