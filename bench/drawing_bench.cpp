@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "display/display_profile.h"
+#include "display/layout.h"
 #include "display/playfield.h"
 #include "display/text.h"
 #include "display/vga.h"
@@ -40,7 +41,7 @@ void BM_VgaPutImageCell(benchmark::State& state) {
     GameFixture game(kVga256);
     CellWalk cell;
     for (auto _ : state) {
-        VgaPutImage(CellX(cell.column), CellY(cell.row), BrickImages[kCellBrick]);
+        VgaPutImage(CellX(cell.column, profile.scale), CellY(cell.row), BrickImages[kCellBrick]);
         cell.Next();
     }
     benchmark::DoNotOptimize(frameBuffer);
@@ -72,7 +73,8 @@ void BM_BgiPutImageCell(benchmark::State& state, DisplayKind kind) {
     GameFixture game(kind);
     CellWalk cell;
     for (auto _ : state) {
-        PutImage(CellX(cell.column), CellY(cell.row), BrickImages[kCellBrick], NormalPut);
+        PutImage(CellX(cell.column, profile.scale), CellY(cell.row), BrickImages[kCellBrick],
+                 NormalPut);
         cell.Next();
         benchmark::ClobberMemory();
     }

@@ -19,3 +19,13 @@ void GetImageBlock(int16_t x1, int16_t y1, int16_t x2, int16_t y2, MemBlock& blo
         GetImage(x1, y1, x2, y2, block);
     }
 }
+
+void FillBlock(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t vgaColour,
+               int16_t bgiColour) {
+    if (displayKind == kVga256) {
+        VgaBar(x1, y1, x2, y2, vgaColour);
+    } else {
+        SetFillStyle(SolidFill, bgiColour);
+        Bar(x1, y1, x2, y2);
+    }
+}

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "display/layout.h"
 #include "display/vga.h"
-#include "files/settings.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/program.h"
 
@@ -61,7 +61,7 @@ void ReportUnknownLetter() {
 
 }  // namespace
 
-void SelectDisplay() {
+void SelectDisplay(int16_t cgaPalette) {
     if (ParamCount() >= 1) {
         const std::string first = ParamStr(1);
         displayLetter = first.empty() ? 0 : first[0];
@@ -75,11 +75,11 @@ void SelectDisplay() {
     switch (displayLetter) {
         case 'E':
         case 'e':
-            InitBgiDisplay(kEga);
+            InitBgiDisplay(kEga, cgaPalette);
             break;
         case 'C':
         case 'c':
-            InitBgiDisplay(kCga);
+            InitBgiDisplay(kCga, cgaPalette);
             break;
         case 'V':
         case 'v':
@@ -96,18 +96,18 @@ void InitVgaDisplay() {
     profile.scale = 1;
     profile.screenImageSize = kVgaTitlePictureBytes;
     VgaUseScreen();
-    profile.brickImageSize = VgaImageSize(0, 0, 12, 11);
-    profile.fallFrameSize = VgaImageSize(0, 0, 12, 12);
-    profile.wideBackdropSize = VgaImageSize(0, 0, 48, 11);
-    profile.narrowBackdropSize = VgaImageSize(0, 0, 32, 11);
+    profile.brickImageSize = VgaImageSize(0, 0, kCellRight, kCellBottom);
+    profile.fallFrameSize = VgaImageSize(0, 0, kCellRight, kFrameBottom);
+    profile.wideBackdropSize = VgaImageSize(0, 0, kWideBackdropRight, kCellBottom);
+    profile.narrowBackdropSize = VgaImageSize(0, 0, kNarrowBackdropRight, kCellBottom);
     profile.popupX = kVgaPopupX;
     profile.popupY = kVgaPopupY;
     profile.popupImageSize = VgaImageSize(0, 0, 150, 50);
 }
 
-void InitBgiDisplay(DisplayKind kind) {
+void InitBgiDisplay(DisplayKind kind, int16_t cgaPalette) {
     displayKind = kind;
-    graphMode = kind == kCga ? cgaModes[cgaPaletteIndex] : 0;
+    graphMode = kind == kCga ? cgaModes[cgaPalette] : 0;
     InitGraph(displayKind, graphMode, "");
     profile.screenImageSize = ImageSize(0, 0, GetMaxX(), GetMaxY());
     const bool ega = displayKind == kEga;
@@ -120,10 +120,12 @@ void InitBgiDisplay(DisplayKind kind) {
     profile.lineColor = ega ? kEgaLines : kCgaLines;
     profile.numberColor = ega ? kEgaNumbers : kCgaNumbers;
     const int16_t s = profile.scale;
-    profile.brickImageSize = ImageSize(0, 0, static_cast<int16_t>(12 * s), 11);
-    profile.fallFrameSize = ImageSize(0, 0, static_cast<int16_t>(12 * s), 12);
-    profile.wideBackdropSize = ImageSize(0, 0, static_cast<int16_t>(48 * s), 11);
-    profile.narrowBackdropSize = ImageSize(0, 0, static_cast<int16_t>(32 * s), 11);
+    profile.brickImageSize = ImageSize(0, 0, static_cast<int16_t>(kCellRight * s), kCellBottom);
+    profile.fallFrameSize = ImageSize(0, 0, static_cast<int16_t>(kCellRight * s), kFrameBottom);
+    profile.wideBackdropSize =
+        ImageSize(0, 0, static_cast<int16_t>(kWideBackdropRight * s), kCellBottom);
+    profile.narrowBackdropSize =
+        ImageSize(0, 0, static_cast<int16_t>(kNarrowBackdropRight * s), kCellBottom);
     profile.popupX = ega ? kEgaPopupX : kCgaPopupX;
     profile.popupImageSize = ImageSize(0, 0, static_cast<int16_t>(150 * s), 50);
     profile.popupY = kBgiPopupY;

@@ -32,8 +32,8 @@ extern int16_t graphMode;
 extern char displayLetter;
 extern DisplayProfile profile;
 
-// Chooses the display from the first game parameter or by detection and switches to it;
-// ends the program when nothing usable is found.
-void SelectDisplay();
+// Chooses the display from the first game parameter or by detection and switches to it, a
+// CGA in the mode of cgaModes[cgaPalette]; ends the program when nothing usable is found.
+void SelectDisplay(int16_t cgaPalette);
 void InitVgaDisplay();
-void InitBgiDisplay(DisplayKind kind);
+void InitBgiDisplay(DisplayKind kind, int16_t cgaPalette);

@@ -4,6 +4,7 @@
 
 #include "display/blocks.h"
 #include "display/display_profile.h"
+#include "display/layout.h"
 #include "display/text.h"
 #include "display/vga.h"
 #include "files/images.h"
@@ -18,13 +19,6 @@ namespace {
 
 constexpr uint8_t kVgaFrameColour = 24;
 constexpr int16_t kEgaPanelColour = 1;
-constexpr int16_t kFrameBottomY = 181;
-constexpr int16_t kStripTopY = 182;
-constexpr int16_t kWellLeft = 110;
-constexpr int16_t kFrameLeft = 109;
-constexpr int16_t kPanelRight = 108;
-constexpr int16_t kCellPitch = 13;
-constexpr int16_t kCellHeight = 12;
 constexpr int16_t kTextDrop = 3;
 constexpr int16_t kCounterX = 16;
 constexpr int16_t kRowValueX = 55;
@@ -67,7 +61,7 @@ void SetBgiColour(int16_t colour) {
 // The fixed backdrops and icons of the side panel, and the two bottom fields.
 void DrawPanelFields() {
     for (int16_t i = 1; i <= kBottomRow; ++i) {
-        const int16_t y = static_cast<int16_t>(kCellHeight * i);
+        const int16_t y = CellY(i);
         if (i <= kBrickKinds) {
             PutImageBlock(static_cast<int16_t>(kCounterX * S()), y, narrowBackdrop);
             PutImageBlock(kIconX, y, BrickImages[i]);
@@ -108,7 +102,8 @@ void DrawBgiPlayfield() {
         SetFillStyle(SolidFill, kEgaPanelColour);
         Bar(0, 0, static_cast<int16_t>(kPanelRight * S()), GetMaxY());
         Bar(static_cast<int16_t>(kPanelRight * S()), kStripTopY, GetMaxX(), GetMaxY());
-        GetImage(0, 0, static_cast<int16_t>(12 * S()), 11, BrickImages[kEmptySlot]);
+        GetImage(0, 0, static_cast<int16_t>(kCellRight * S()), kCellBottom,
+                 BrickImages[kEmptySlot]);
     }
     DrawPanelFields();
     SetColor(profile.textColor);
@@ -132,21 +127,13 @@ void DrawVgaPlayfield() {
     VgaLine(kFrameLeft, kFrameBottomY, kVgaMaxX, kFrameBottomY, kVgaFrameColour);
     VgaBar(0, 0, kPanelRight, kVgaMaxY, panel);
     VgaBar(kPanelRight, kStripTopY, kVgaMaxX, kVgaMaxY, panel);
-    VgaGetImage(0, 0, 12, 11, BrickImages[kEmptySlot]);
+    VgaGetImage(0, 0, kCellRight, kCellBottom, BrickImages[kEmptySlot]);
     DrawPanelFields();
     DrawLabels();
     DrawLabel(kWellLeft, kNameY, kCreditLine);
 }
 
 }  // namespace
-
-int16_t CellX(int16_t column) {
-    return static_cast<int16_t>(kWellLeft * S() + kCellPitch * S() * column + 1);
-}
-
-int16_t CellY(int16_t row) {
-    return static_cast<int16_t>(kCellHeight * row);
-}
 
 void DrawPlayfield() {
     if (IsBgi()) {
@@ -157,7 +144,7 @@ void DrawPlayfield() {
 }
 
 void DrawCell(int16_t row, int16_t column, uint8_t code) {
-    PutImageBlock(CellX(column), CellY(row), BrickImages[code]);
+    PutImageBlock(CellX(column, S()), CellY(row), BrickImages[code]);
 }
 
 void DrawStack() {

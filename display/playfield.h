@@ -19,7 +19,3 @@ void DrawBonusField();
 void DrawScoreField();
 void DrawNumberField(const MemBlock& backdrop, int16_t x, int16_t y, int32_t value, int width,
                      int16_t textX);
-
-// The screen position of a cell of the well (row 0 is the carrier row).
-int16_t CellX(int16_t column);
-int16_t CellY(int16_t row);

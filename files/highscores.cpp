@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "display/blocks.h"
 #include "display/display_profile.h"
+#include "display/layout.h"
 #include "display/playfield.h"
 #include "display/text.h"
 #include "display/vga.h"
@@ -28,8 +30,9 @@ constexpr int16_t kEgaPatternColour = 8;
 constexpr uint8_t kTopTenPattern[8] = {0xDB, 0xA5, 0x5A, 0xBD, 0xBD, 0x5A, 0xA5, 0xDB};
 constexpr uint8_t kVgaPanelFill = 157;
 constexpr uint8_t kVgaPanelEdge = 155;
-constexpr int16_t kPanelLeft = 110;
-constexpr int16_t kPanelBottom = 180;
+// The panel covers the inside of the well.
+constexpr int16_t kPanelLeft = kWellLeft;
+constexpr int16_t kPanelBottom = kFrameBottomY - 1;
 constexpr int16_t kVgaPanelRight = 318;
 constexpr int16_t kHeadingX = 150;
 constexpr int16_t kNameX = 115;
@@ -140,12 +143,7 @@ int16_t PanelRight() {
 
 void ClearPanel(uint8_t vgaColour) {
     const auto left = static_cast<int16_t>(kPanelLeft * profile.scale);
-    if (displayKind == kVga256) {
-        VgaBar(left, 0, PanelRight(), kPanelBottom, vgaColour);
-    } else {
-        SetFillStyle(SolidFill, 0);
-        Bar(left, 0, PanelRight(), kPanelBottom);
-    }
+    FillBlock(left, 0, PanelRight(), kPanelBottom, vgaColour, 0);
 }
 
 void DrawPanel() {

@@ -114,7 +114,7 @@ void InitDisplay(DisplayKind kind) {
     if (kind == kVga256) {
         InitVgaDisplay();
     } else {
-        InitBgiDisplay(kind);
+        InitBgiDisplay(kind, cgaPaletteIndex);
         SetColor(profile.textColor);
     }
 }

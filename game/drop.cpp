@@ -2,6 +2,7 @@
 
 #include "display/blocks.h"
 #include "display/display_profile.h"
+#include "display/layout.h"
 #include "display/playfield.h"
 #include "files/images.h"
 #include "game/click.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr int16_t kCellHeight = 12;
-constexpr int16_t kFirstFrameTop = 11;
+// The first fall frame holds the top cell of the well and the carrier's last pixel row.
+constexpr int16_t kFirstFrameTop = kRowPitch * kTopWellRow - 1;
 constexpr int32_t kToneBase = 200;
 constexpr int32_t kToneFactor = 5;
 constexpr int kRumbleTones = 30;
@@ -61,7 +62,7 @@ void LandingRumble() {
 void DropBrick() {
     const BrickCode code = carrierCode;
     const int16_t s = profile.scale;
-    const int16_t x = static_cast<int16_t>(110 * s + 13 * s * fallColumn + 1);
+    const int16_t x = CellX(fallColumn, s);
     int16_t y = kFirstFrameTop;
     bool firstStep = true;
     bool falling = true;
@@ -75,8 +76,10 @@ void DropBrick() {
             DrawCell(0, fallColumn, kEmptyCell);
             fallRow = kTopWellRow;
             DrawCell(kTopWellRow, fallColumn, code);
-            GetImageBlock(x, 11, static_cast<int16_t>(x + 12 * s), 23, FallFrame);
-            GetImageBlock(x, 12, static_cast<int16_t>(x + 12 * s), 24, RiseFrame);
+            const auto right = static_cast<int16_t>(x + kCellRight * s);
+            GetImageBlock(x, kFirstFrameTop, right, kFirstFrameTop + kFrameBottom, FallFrame);
+            GetImageBlock(x, CellY(kTopWellRow), right, CellY(kTopWellRow) + kFrameBottom,
+                          RiseFrame);
             Click();
             DelayMs(currentDelay);
             if (CellBelowOccupied() && Stays(code)) {
@@ -95,7 +98,7 @@ void DropBrick() {
         }
         PutImageBlock(x, y, FallFrame);
         DelayMs(kFallStepMs);
-        if ((y + 1) % kCellHeight != 0) {
+        if ((y + 1) % kRowPitch != 0) {
             continue;
         }
         fallRow = static_cast<int16_t>(fallRow + 1);

@@ -25,7 +25,7 @@ void StartUp() {
     troublemakerOn = 0;
     LoadHighScores();
     SeedRandomFromClock();
-    SelectDisplay();
+    SelectDisplay(cgaPaletteIndex);
     AllocateImages();
     if (displayKind != kVga256) {
         SetColor(profile.textColor);

@@ -39,15 +39,6 @@ int16_t Scaled(int16_t x) {
     return static_cast<int16_t>(x * profile.scale);
 }
 
-void FillBarPart(int16_t x1, int16_t x2, uint8_t vgaColour, int16_t bgiColour) {
-    if (displayKind == kVga256) {
-        VgaBar(x1, kBarTop, x2, kBarBottom, vgaColour);
-    } else {
-        SetFillStyle(SolidFill, bgiColour);
-        Bar(x1, kBarTop, x2, kBarBottom);
-    }
-}
-
 void DrawOptionsPage() {
     DrawLabel(Scaled(100), 6, "PALVEK OPTIONS");
     DrawLabel(Scaled(50), 50, "- SLOW   GAME SPEED   FAST  +");
@@ -105,8 +96,10 @@ void OptionsScreen() {
 void DrawSpeedBar() {
     const auto boundary = Scaled(static_cast<int16_t>(kBarBoundaryBase - gameSpeed));
     const bool ega = displayKind == kEga;
-    FillBarPart(boundary, Scaled(kBarRight), kVgaBarEmpty, ega ? kEgaBarEmpty : kCgaBarEmpty);
-    FillBarPart(Scaled(kBarLeft), boundary, kVgaBarFilled, ega ? kEgaBarFilled : kCgaBarFilled);
+    FillBlock(boundary, kBarTop, Scaled(kBarRight), kBarBottom, kVgaBarEmpty,
+              ega ? kEgaBarEmpty : kCgaBarEmpty);
+    FillBlock(Scaled(kBarLeft), kBarTop, boundary, kBarBottom, kVgaBarFilled,
+              ega ? kEgaBarFilled : kCgaBarFilled);
 }
 
 void SpeedTest() {

@@ -62,12 +62,7 @@ void EraseNameCell(size_t length) {
     const auto x1 = static_cast<int16_t>(profile.popupX + kNameTextX * s +
                                          8 * s * (static_cast<int16_t>(length) - 1));
     const auto x2 = static_cast<int16_t>(x1 + 8 * s);
-    if (displayKind == kVga256) {
-        VgaBar(x1, BoxY(kNameTextY), x2, BoxY(kNameEraseBottom), kVgaFill);
-    } else {
-        SetFillStyle(SolidFill, popupFillColor);
-        Bar(x1, BoxY(kNameTextY), x2, BoxY(kNameEraseBottom));
-    }
+    FillBlock(x1, BoxY(kNameTextY), x2, BoxY(kNameEraseBottom), kVgaFill, popupFillColor);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class SelectDisplayTest : public ::testing::Test {
         options.gameParameters = parameters;
         SetCurrentOptions(options);
         try {
-            SelectDisplay();
+            SelectDisplay(cgaPaletteIndex);
         } catch (const ProgramHalt& halt) {
             return halt.code;
         }

@@ -58,7 +58,7 @@ class TextTest : public ::testing::Test {
     void TearDown() override { ResetPlatform(); }
 
     static void StartBgi(DisplayKind kind, int16_t background) {
-        InitBgiDisplay(kind);
+        InitBgiDisplay(kind, cgaPaletteIndex);
         SetFillStyle(SolidFill, background);
         Bar(0, 0, GetMaxX(), GetMaxY());
     }

@@ -10,8 +10,10 @@ draws an arrow from the including module to the included one, and prints
 - every loop: a group of modules that reach each other through their includes, with one
   path round it;
 - every arrow the rooms forbid: the platform never includes the game; inside the platform
-  the arrows go window -> run -> machine; the game (game/, display/, files/, screens/) reaches
-  the platform only through the machine, except its entry point, which starts the run.
+  the arrows go window -> run -> machine (the web backend, the window's sibling, may share the
+  window's files that do not include SDL); the game (game/, display/, files/, screens/)
+  reaches the platform only through the machine, except its entry point, which starts the run
+  and picks the backend.
 
 It is a map for the next developer, not a gate: the exit code is 0 either way.
 """
@@ -23,6 +25,7 @@ from collections import defaultdict
 SOURCE_DIRS = ["game", "display", "files", "screens", "platform", "tools", "tests", "bench", "fuzz"]
 EXTENSIONS = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SDL_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]SDL')
 GAME_DIRS = ("game/", "display/", "files/", "screens/")
 GAME_ENTRY = "game/main"
 ROOMS = ["platform/machine/", "platform/run/", "platform/window/", "platform/web/"]
@@ -144,17 +147,24 @@ def path_round(graph, group):
     return group
 
 
-def forbidden(source, target):
+def includes_sdl(top, path):
+    with open(os.path.join(top, path), encoding="utf-8", errors="replace") as f:
+        return any(SDL_INCLUDE.match(line) for line in f)
+
+
+def forbidden(top, source, target):
     """Why an arrow breaks the rooms, or None."""
     source_room = room_of(source)
     target_room = room_of(target)
     if source.startswith("platform/") and target.startswith(GAME_DIRS):
         return "the platform includes the game"
     if source_room and target_room and source_room != target_room:
-        if target_room not in ROOM_MAY_INCLUDE[source_room]:
+        shared = (source_room == "platform/web/" and target_room == "platform/window/"
+                  and not includes_sdl(top, target))
+        if target_room not in ROOM_MAY_INCLUDE[source_room] and not shared:
             return f"{source_room[:-1]} includes {target_room[:-1]}"
     if source.startswith(GAME_DIRS) and target_room and target_room != "platform/machine/":
-        if module_of(source) != GAME_ENTRY or target_room != "platform/run/":
+        if module_of(source) != GAME_ENTRY or target_room == "platform/window/":
             return f"the game includes {target_room[:-1]}"
     return None
 
@@ -175,7 +185,7 @@ def main():
     for group in groups:
         print(f"  {len(group)} modules: {' '.join(group)}")
         print(f"    for example {' -> '.join(path_round(graph, group))}")
-    against = sorted({(s, t, forbidden(s, t)) for s, t in arrows if forbidden(s, t)})
+    against = sorted({(s, t, forbidden(top, s, t)) for s, t in arrows if forbidden(top, s, t)})
     print(f"arrows against the rooms: {len(against)}")
     for source, target, why in against:
         print(f"  {source} -> {target}  ({why})")

@@ -307,7 +307,7 @@ GameFixture::GameFixture(DisplayKind kind)
     if (kind == kVga256) {
         InitVgaDisplay();
     } else {
-        InitBgiDisplay(kind);
+        InitBgiDisplay(kind, cgaPaletteIndex);
         SetColor(profile.textColor);
     }
     AllocateImages();
