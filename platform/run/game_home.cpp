@@ -12,6 +12,8 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/machine/safe_write.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,8 +23,6 @@ const char* const kDataFiles[] = {"PALVEK.VGA", "PALVEC.VGA", "PALVEK.CGA",
 constexpr const char* kGameName = "palvek";
 // The player's own directories are nobody else's business.
 constexpr mode_t kPrivateDirectoryMode = 0700;
-// The game opens its data files for reading and writing, so the copies are the player's.
-constexpr mode_t kDataFileMode = 0644;
 
 struct SetupError {
     std::string message;
@@ -97,38 +97,9 @@ std::optional<std::string> ReadFile(const fs::path& path) {
     return bytes;
 }
 
-// Written beside the target and renamed onto it, so that a game started at the same moment
-// reads the old file or the new one, never half of one.
-void ReplaceFile(const fs::path& target, const std::string& bytes) {
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        throw SetupError{SystemError(temporary)};
-    }
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const std::string message = SystemError(target);
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            throw SetupError{message};
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fchmod(fd, kDataFileMode) != 0 || ::close(fd) != 0 ||
-        ::rename(temporary.c_str(), target.c_str()) != 0) {
-        const std::string message = SystemError(target);
-        ::unlink(temporary.c_str());
-        throw SetupError{message};
-    }
-}
-
 // A data file missing from the player's directory, or different from the installed one (the
-// game was upgraded), is copied from the installation.
+// game was upgraded), is copied from the installation: copied, not linked, since the game
+// opens its data files for reading and writing and the installed ones are not the player's.
 void BringDataFiles(const fs::path& dir) {
     for (const char* name : kDataFiles) {
         const fs::path installed = InstalledDataDirectory() / name;
@@ -136,8 +107,14 @@ void BringDataFiles(const fs::path& dir) {
         if (!bytes) {
             throw SetupError{SystemError(installed)};
         }
-        if (ReadFile(dir / name) != bytes) {
-            ReplaceFile(dir / name, *bytes);
+        if (ReadFile(dir / name) == bytes) {
+            continue;
+        }
+        // Written whole, so that a game started at the same moment reads the old file or
+        // the new one, never half of one.
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
+        if (auto failure = WriteFileSafely((dir / name).string(), {data, bytes->size()})) {
+            throw SetupError{failure->file + " " + DescribeWriteFailure(*failure)};
         }
     }
 }

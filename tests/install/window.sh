@@ -10,16 +10,9 @@ source "$(dirname "$0")/common.sh"
 build=$(realpath "$1")
 need Xvfb xdotool xprop
 
-game_pid=
-xvfb_pid=
-cleanup_steps+=('[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null'
-    '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null')
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 10 display <&3 || fail "Xvfb did not start"
-exec 3>&-
-export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+source "$(dirname "$0")/../support/virtual_display.sh"
+start_virtual_display || fail "Xvfb did not start"
+export SDL_AUDIODRIVER=dummy
 # Under AddressSanitizer, the leak checker would report the allocations SDL's X11 libraries
 # keep for themselves; every other check of the sanitizer stays on.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -47,26 +40,22 @@ play_title() {
     [ $((middle >> 24)) = 255 ] || fail "$name: the icon's middle is not opaque: $middle"
     sleep 0.5
     xdotool key F4
-    local code
-    for _ in $(seq 100); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    wait "$game_pid"
-    code=$?
-    game_pid=
-    [ "$code" = 0 ] || fail "$name: F4 on the title ended the program with $code: $(cat err.txt)"
+    wait_for_game
+    [ "$game_code" = 0 ] ||
+        fail "$name: F4 on the title ended the program with $game_code: $(cat err.txt)"
 }
 
 mkdir "$scratch/tree"
 cp "$build"/data/* "$scratch/tree/"
-(cd "$scratch/tree" && play_title "the build tree's program" "$build/palvek") || exit 1
+cd "$scratch/tree" || fail "no scratch directory"
+play_title "the build tree's program" "$build/palvek"
 
 DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1 ||
     fail "cmake --install failed: $(tail -3 "$scratch/install.log")"
 mkdir "$scratch/elsewhere"
-(cd "$scratch/elsewhere" && HOME="$scratch/home" XDG_DATA_HOME= \
-    play_title "the installed program" "$scratch/root/usr/bin/palvek") || exit 1
+cd "$scratch/elsewhere" || fail "no scratch directory"
+play_title "the installed program" env HOME="$scratch/home" XDG_DATA_HOME= \
+    "$scratch/root/usr/bin/palvek"
 [ -s "$scratch/home/.local/share/palvek/PALVEK.TOP" ] ||
     fail "the installed program made no table in ~/.local/share/palvek"
 exit 0
