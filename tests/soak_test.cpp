@@ -12,8 +12,6 @@
 #include "display/playfield.h"
 #include "files/highscores.h"
 #include "files/images.h"
-#include "game/flow.h"
-#include "game/scoring.h"
 #include "game/state.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"

@@ -334,6 +334,43 @@ const std::vector<SoundCase> kCases = {
      9, 9, 0, false},
 };
 
+// A whole run with the sound switched off by s in the first sweep: only the click of the first
+// step sounds before it; the beep of the name entry sounds all the same, 10 ms; the next game
+// starts with the sound on, its stack tones and its clicks.
+TEST(SoundLog, TheSwitchSilencesPlayButNotTheBeepAndTheNextGameSoundsAgain) {
+    ScratchDir dir;
+    WriteFixtureData(dir.path());
+    const RunResult run = RunPalvek(dir, {"--seed", "5", "--sound-log", "sound.log"},
+                                    "F2 wait 10 s wait 300 SPACE wait 1500 ESC wait 300 chr:33 "
+                                    "\"ME\" ENTER wait 300 x wait 300 N wait 500 ESC wait 300 "
+                                    "ENTER wait 300 x wait 300 Y");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<int32_t> tones;
+    std::vector<long> lengths;
+    long toneStart = 0;
+    for (const std::string& line : ReadLines(dir.File("sound.log"))) {
+        const size_t blank = line.find(' ');
+        ASSERT_NE(blank, std::string::npos) << line;
+        const long ms = std::stol(line.substr(0, blank));
+        const std::string what = line.substr(blank + 1);
+        if (!tones.empty() && lengths.size() < tones.size()) {
+            lengths.push_back(ms - toneStart);
+        }
+        if (what != "off") {
+            tones.push_back(std::stoi(what));
+            toneStart = ms;
+        }
+    }
+    const std::vector<int32_t> opening = {1000, 2000, 3000, 100, 100, 1000, 2000, 3000};
+    ASSERT_GT(tones.size(), opening.size());
+    EXPECT_EQ(std::vector<int32_t>(tones.begin(), tones.begin() + 8), opening);
+    EXPECT_EQ(lengths[3], 5) << "the click";
+    EXPECT_EQ(lengths[4], 10) << "the beep";
+    for (size_t i = opening.size(); i < tones.size(); ++i) {
+        EXPECT_EQ(tones[i], 100) << "only clicks in the second game, tone " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Effects, Sounds, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
