@@ -19,6 +19,7 @@
 #include "platform/web/web_keymap.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_speaker.h"
+#include "platform/window/clock_pacer.h"
 #include "platform/window/screen_pixels.h"
 
 namespace {
@@ -26,45 +27,64 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A wall clock further behind the game clock than this is a stall (a hidden tab, a busy
-// page): the mark moves instead of the game racing to catch up.
-constexpr auto kStallLimit = 100ms;
-// During a long wait the game still looks for keys and a changed picture this often.
-constexpr auto kServiceInterval = 16ms;
 // A new picture goes to the canvas at most once a display refresh; an unchanged one is looked
 // at again this soon.
 constexpr auto kFrameInterval = 16ms;
 constexpr auto kUnchangedRecheck = 8ms;
-// A run of 1 ms steps (a poll for a key, a falling brick) is brought level with the wall clock
-// once a refresh rather than every millisecond, as in the desktop window.
-constexpr uint32_t kStepBatchMs = 16;
+
+// Sleeps ms, or less when a key arrives: the page's key handler calls Module.palvekWake. The
+// game's call stack is unwound for the sleep, so the wake-up comes in a task of its own.
+// clang-format off
+EM_JS(void, SleepUntilKeyOrMs, (int ms), {
+    Asyncify.handleSleep(function(wakeUp) {
+        var timer = setTimeout(function() {
+            Module.palvekWake = null;
+            wakeUp();
+        }, ms);
+        Module.palvekWake = function() {
+            clearTimeout(timer);
+            Module.palvekWake = null;
+            setTimeout(wakeUp, 0);
+        };
+    });
+});
+EM_JS(void, WakeOnKey, (), {
+    if (Module.palvekWake) {
+        Module.palvekWake();
+    }
+});
+// clang-format on
 
 class WebBackend final : public Backend {
   public:
-    WebBackend() : mark_(Clock::now()), nextFrame_(mark_) {
+    WebBackend() : pacer_(Clock::now()), nextFrame_(pacer_.TimeOf(0)) {
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true,
                                         &WebBackend::OnKeyDown);
     }
 
     void WaitForGameClock(uint32_t ms) override {
-        const bool oneMsStep = ms == previousMs_ + 1;
-        previousMs_ = ms;
-        Clock::time_point target = mark_ + std::chrono::milliseconds(ms);
         Clock::time_point now = Clock::now();
-        if (now - target > kStallLimit) {
-            mark_ += now - target;
-            target = now;
-        } else if (oneMsStep) {
-            const uint32_t batchEnd = (ms + kStepBatchMs - 1) / kStepBatchMs * kStepBatchMs;
-            target = mark_ + std::chrono::milliseconds(batchEnd);
-        }
+        const auto [due, batchEnd] = pacer_.Start(ms, now);
+        Clock::time_point target = batchEnd;
         while (true) {
-            Service(now);
+            const bool keysArrived = Service(now);
             now = Clock::now();
+            if (keysArrived) {
+                // As in the window: the keys enter the buffer once this step is over, and the
+                // game goes on level with the wall clock instead of racing through the batch.
+                target = due;
+                if (now >= due) {
+                    pacer_.MoveMark(now - due);
+                    break;
+                }
+            }
             if (now >= target) {
                 break;
             }
-            SleepFor(std::min<Clock::duration>(target - now, kServiceInterval));
+            // The picture cannot change while the game sleeps: only one still waiting to be
+            // shown cuts the sleep short.
+            const bool pictureWaits = !shown_.Shows(VisibleScreen());
+            SleepUntil(pictureWaits ? std::min(target, nextFrame_) : target);
             now = Clock::now();
         }
     }
@@ -72,7 +92,8 @@ class WebBackend final : public Backend {
     void Poll() override { Service(Clock::now()); }
 
     void Speaker(uint32_t ms, int32_t hz) override {
-        PageSpeaker().Change(mark_ + std::chrono::milliseconds(ms), hz);
+        PageSpeaker().Change(pacer_.TimeOf(ms), hz);
+        pacer_.NoteActivity(Clock::now());
     }
 
     int16_t DetectedAdapter() override { return kVgaDriver; }
@@ -84,9 +105,9 @@ class WebBackend final : public Backend {
     }
 
   private:
-    static void SleepFor(Clock::duration wait) {
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
-        emscripten_sleep(static_cast<unsigned>(ms));
+    static void SleepUntil(Clock::time_point wake) {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
+        SleepUntilKeyOrMs(static_cast<int>(std::max<int64_t>(ms, 0)));
     }
 
     // Runs while the game sleeps, between two of its steps.
@@ -109,6 +130,7 @@ class WebBackend final : public Backend {
         }
         if (input.keystroke) {
             keys_.push_back(*input.keystroke);
+            WakeOnKey();
         }
         switch (input.command) {
             case PageCommand::ToggleFullscreen:
@@ -123,17 +145,27 @@ class WebBackend final : public Backend {
         return input.taken;
     }
 
-    void Service(Clock::time_point now) {
+    // Hands the page's keys to the keyboard, takes the screenshots asked for and shows a
+    // changed picture, at most once a refresh. True when keys arrived.
+    bool Service(Clock::time_point now) {
+        const bool keysArrived = !keys_.empty();
         for (const Keystroke& key : keys_) {
             QueueWindowKeystroke(key);
         }
         keys_.clear();
+        if (keysArrived) {
+            pacer_.NoteActivity(now);
+        }
         for (; screenshots_ > 0; --screenshots_) {
             WriteScreenshot("palvek.png", VisibleScreen());
         }
-        if (now < nextFrame_) {
-            return;
+        if (now >= nextFrame_) {
+            LookAtPicture(now);
         }
+        return keysArrived;
+    }
+
+    void LookAtPicture(Clock::time_point now) {
         const ScreenView view = VisibleScreen();
         if (shown_.Shows(view)) {
             nextFrame_ = now + kUnchangedRecheck;
@@ -141,16 +173,16 @@ class WebBackend final : public Backend {
         }
         shown_.CopyFrom(view);
         PageShowScreen(view);
+        pacer_.NoteActivity(now);
         nextFrame_ = now + kFrameInterval;
     }
 
-    Clock::time_point mark_;
+    ClockPacer pacer_;
     Clock::time_point nextFrame_;
     ScreenFrame shown_;
     std::vector<Keystroke> keys_;
     int screenshots_ = 0;
     bool soundStarted_ = false;
-    uint32_t previousMs_ = 0;
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/run/backend.h"
 #include "platform/run/screenshot.h"
 #include "platform/run/window_module.h"
+#include "platform/window/clock_pacer.h"
 #include "platform/window/sdl_window_thread.h"
 
 namespace {
@@ -25,9 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A wall clock further behind the game clock than this is a stall (a dragged window, a
-// suspended process): the mark moves instead of the game racing to catch up.
-constexpr auto kStallLimit = 100ms;
 // A picture found unchanged is looked at again this soon while the game runs without a pause.
 constexpr auto kUnchangedRecheck = 8ms;
 // After a key the picture is looked at on every call for this long, so that what the key does
@@ -36,16 +34,6 @@ constexpr auto kLookAfterKey = 250ms;
 // The sleeps are woken this precisely (the kernel's default slack is 50 microseconds).
 constexpr unsigned long kTimerSlackNs = 1000;
 constexpr int kMaxScreenshotNumber = 999;
-// A run of 1 ms steps is the program polling for a key, or a brick falling: the wall clock is
-// brought level with it once a display refresh rather than every millisecond, which keeps a
-// waiting program under 1 % of a core. A key from the window ends the batch at once, the
-// picture could not show more often anyway, and the sound is placed by the game clock, not by
-// when the game thread woke.
-constexpr uint32_t kStepBatchMs = 16;
-// Once nothing has happened for a while (no key, no new picture, no sound), as on a title
-// that waits, the batches grow: the program then wakes ten times a second.
-constexpr uint32_t kQuietBatchMs = 96;
-constexpr auto kQuietAfter = 1s;
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -66,27 +54,14 @@ std::optional<std::string> FreeScreenshotName() {
 class SdlBackend final : public Backend {
   public:
     explicit SdlBackend(std::unique_ptr<SdlWindowThread> window)
-        : window_(std::move(window)), mark_(Clock::now()) {
-        nextLook_ = mark_;
+        : window_(std::move(window)), pacer_(Clock::now()) {
+        nextLook_ = pacer_.TimeOf(0);
     }
 
     void WaitForGameClock(uint32_t ms) override {
-        const bool oneMsStep = ms == previousMs_ + 1;
-        previousMs_ = ms;
-        Clock::time_point due = mark_ + std::chrono::milliseconds(ms);
         Clock::time_point now = Clock::now();
-        if (now - due > kStallLimit) {
-            mark_ += now - due;
-            due = now;
-        }
-        Clock::time_point target = due;
-        if (oneMsStep) {
-            const uint32_t batch = now - lastActivity_ > kQuietAfter ? kQuietBatchMs : kStepBatchMs;
-            const uint32_t batchEnd = (ms + batch - 1) / batch * batch;
-            target = mark_ + std::chrono::milliseconds(batchEnd);
-        } else {
-            lastActivity_ = now;
-        }
+        const auto [due, batchEnd] = pacer_.Start(ms, now);
+        Clock::time_point target = batchEnd;
         bool pictureLookedAt = false;
         while (true) {
             pictureLookedAt = Service(now) || pictureLookedAt;
@@ -96,7 +71,7 @@ class SdlBackend final : public Backend {
                 // level with the wall clock rather than racing through the rest of the batch.
                 target = due;
                 if (now >= due) {
-                    mark_ += now - due;
+                    pacer_.MoveMark(now - due);
                     break;
                 }
             }
@@ -120,8 +95,8 @@ class SdlBackend final : public Backend {
 
     void Speaker(uint32_t ms, int32_t hz) override {
         if (window_) {
-            window_->Speaker(mark_ + std::chrono::milliseconds(ms), hz);
-            lastActivity_ = Clock::now();
+            window_->Speaker(pacer_.TimeOf(ms), hz);
+            pacer_.NoteActivity(Clock::now());
         }
     }
 
@@ -142,7 +117,7 @@ class SdlBackend final : public Backend {
         }
         if (!input.keys.empty()) {
             keysWaiting_ = true;
-            lastActivity_ = now;
+            pacer_.NoteActivity(now);
             lookEveryCallUntil_ = now + kLookAfterKey;
         }
         for (; input.screenshots > 0; --input.screenshots) {
@@ -165,7 +140,7 @@ class SdlBackend final : public Backend {
         if (!shown_.Shows(view)) {
             shown_.CopyFrom(view);
             window_->Show(shown_);
-            lastActivity_ = now;
+            pacer_.NoteActivity(now);
         }
         nextLook_ = now + kUnchangedRecheck;
     }
@@ -177,14 +152,12 @@ class SdlBackend final : public Backend {
     }
 
     std::unique_ptr<SdlWindowThread> window_;
-    Clock::time_point mark_;
+    ClockPacer pacer_;
     Clock::time_point nextLook_;
     Clock::time_point lookEveryCallUntil_;
-    Clock::time_point lastActivity_;
     ScreenFrame shown_;
     bool closed_ = false;
     bool keysWaiting_ = false;
-    uint32_t previousMs_ = 0;
 };
 
 }  // namespace
