@@ -37,19 +37,20 @@ bool IsBgi() {
     return displayKind != kVga256;
 }
 
-int16_t S() {
+int16_t Scale() {
     return profile.scale;
 }
-// Text offsets inside the backdrops: EGA numbers are not spaced, so they start further in.
-int16_t D() {
-    return S() == 2 ? 28 : 0;
+// Where a number starts inside its backdrop: EGA numbers are not spaced, so they start
+// further in.
+int16_t NarrowFieldInset() {
+    return Scale() == 2 ? 28 : 0;
 }
-int16_t E() {
-    return static_cast<int16_t>(D() + D() / 2);
+int16_t WideFieldInset() {
+    return static_cast<int16_t>(NarrowFieldInset() + NarrowFieldInset() / 2);
 }
 
 int16_t StackSlotX(int16_t slot) {
-    return static_cast<int16_t>((38 + 17 * slot) * S());
+    return static_cast<int16_t>((38 + 17 * slot) * Scale());
 }
 
 void SetBgiColour(int16_t colour) {
@@ -63,16 +64,16 @@ void DrawPanelFields() {
     for (int16_t i = 1; i <= kBottomRow; ++i) {
         const int16_t y = CellY(i);
         if (i <= kBrickKinds) {
-            PutImageBlock(static_cast<int16_t>(kCounterX * S()), y, narrowBackdrop);
+            PutImageBlock(static_cast<int16_t>(kCounterX * Scale()), y, narrowBackdrop);
             PutImageBlock(kIconX, y, BrickImages[i]);
         }
         if (i == 11 || i == 13) {
             PutImageBlock(0, y, wideBackdrop);
         }
-        PutImageBlock(static_cast<int16_t>(kRowValueX * S()), y, wideBackdrop);
+        PutImageBlock(static_cast<int16_t>(kRowValueX * Scale()), y, wideBackdrop);
     }
     PutImageBlock(0, kBottomFieldY, wideBackdrop);
-    PutImageBlock(static_cast<int16_t>(kRowValueX * S()), kBottomFieldY, wideBackdrop);
+    PutImageBlock(static_cast<int16_t>(kRowValueX * Scale()), kBottomFieldY, wideBackdrop);
 }
 
 void DrawLabels() {
@@ -92,23 +93,23 @@ void DrawBgiPlayfield() {
     SetVisualPage(0);
     SetColor(profile.lineColor);
     SetLineStyle(SolidLn, 0, ega ? ThickWidth : NormWidth);
-    Line(static_cast<int16_t>(kFrameLeft * S()), 0, static_cast<int16_t>(kFrameLeft * S()),
+    Line(static_cast<int16_t>(kFrameLeft * Scale()), 0, static_cast<int16_t>(kFrameLeft * Scale()),
          kFrameBottomY);
-    const int16_t rightLine = static_cast<int16_t>(right - S() + 1);
+    const int16_t rightLine = static_cast<int16_t>(right - Scale() + 1);
     Line(rightLine, 0, rightLine, kFrameBottomY);
     SetLineStyle(SolidLn, 0, NormWidth);
-    Line(static_cast<int16_t>(kFrameLeft * S()), kFrameBottomY, right, kFrameBottomY);
+    Line(static_cast<int16_t>(kFrameLeft * Scale()), kFrameBottomY, right, kFrameBottomY);
     if (ega) {
         SetFillStyle(SolidFill, kEgaPanelColour);
-        Bar(0, 0, static_cast<int16_t>(kPanelRight * S()), GetMaxY());
-        Bar(static_cast<int16_t>(kPanelRight * S()), kStripTopY, GetMaxX(), GetMaxY());
-        GetImage(0, 0, static_cast<int16_t>(kCellRight * S()), kCellBottom,
+        Bar(0, 0, static_cast<int16_t>(kPanelRight * Scale()), GetMaxY());
+        Bar(static_cast<int16_t>(kPanelRight * Scale()), kStripTopY, GetMaxX(), GetMaxY());
+        GetImage(0, 0, static_cast<int16_t>(kCellRight * Scale()), kCellBottom,
                  BrickImages[kEmptySlot]);
     }
     DrawPanelFields();
     SetColor(profile.textColor);
     DrawLabels();
-    DrawLabel(static_cast<int16_t>(kWellLeft * S()), kNameY, "PALVEK");
+    DrawLabel(static_cast<int16_t>(kWellLeft * Scale()), kNameY, "PALVEK");
     if (ega) {
         SetTextJustify(RightText, TopText);
         OutTextXY(static_cast<int16_t>(GetMaxX() - kCreditMargin), kNameY, kCreditLine);
@@ -133,31 +134,6 @@ void DrawVgaPlayfield() {
     DrawLabel(kWellLeft, kNameY, kCreditLine);
 }
 
-}  // namespace
-
-void DrawPlayfield() {
-    if (IsBgi()) {
-        DrawBgiPlayfield();
-    } else {
-        DrawVgaPlayfield();
-    }
-}
-
-void DrawCell(int16_t row, int16_t column, uint8_t code) {
-    PutImageBlock(CellX(column, S()), CellY(row), BrickImages[code]);
-}
-
-void DrawStack() {
-    for (int16_t i = 1; i <= kStackSlots; ++i) {
-        if (soundOn) {
-            SpeakerTone(kStackToneHz * i);
-        }
-        PutImageBlock(StackSlotX(i), 0, BrickImages[brickStack.slots[i]]);
-        DelayMs(kStackSlotMs);
-    }
-    SpeakerOff();
-}
-
 void DrawNumberField(const MemBlock& backdrop, int16_t x, int16_t y, int32_t value, int width,
                      int16_t textX) {
     PutImageBlock(x, y, backdrop);
@@ -173,29 +149,55 @@ void DrawNumberField(const MemBlock& backdrop, int16_t x, int16_t y, int32_t val
     }
 }
 
+}  // namespace
+
+void DrawPlayfield() {
+    if (IsBgi()) {
+        DrawBgiPlayfield();
+    } else {
+        DrawVgaPlayfield();
+    }
+}
+
+void DrawCell(int16_t row, int16_t column, uint8_t code) {
+    PutImageBlock(CellX(column, Scale()), CellY(row), BrickImages[code]);
+}
+
+void DrawStack() {
+    for (int16_t i = 1; i <= kStackSlots; ++i) {
+        if (soundOn) {
+            SpeakerTone(kStackToneHz * i);
+        }
+        PutImageBlock(StackSlotX(i), 0, BrickImages[brickStack.slots[i]]);
+        DelayMs(kStackSlotMs);
+    }
+    SpeakerOff();
+}
+
 void DrawBrickCount(int16_t kind) {
     SetBgiColour(profile.numberColor);
-    DrawNumberField(narrowBackdrop, static_cast<int16_t>(kCounterX * S()), CellY(kind),
-                    brickCounts[kind], kCounterWidth, static_cast<int16_t>(kCounterX * S() + D()));
-    DrawNumberField(wideBackdrop, 0, kBrickTotalY, brickTotal, kWideWidth, E());
+    DrawNumberField(narrowBackdrop, static_cast<int16_t>(kCounterX * Scale()), CellY(kind),
+                    brickCounts[kind], kCounterWidth,
+                    static_cast<int16_t>(kCounterX * Scale() + NarrowFieldInset()));
+    DrawNumberField(wideBackdrop, 0, kBrickTotalY, brickTotal, kWideWidth, WideFieldInset());
     SetBgiColour(profile.textColor);
 }
 
 void DrawRowValue(int16_t row) {
     SetBgiColour(profile.numberColor);
-    const auto x = static_cast<int16_t>(kRowValueX * S());
-    const auto textX = static_cast<int16_t>(x + E());
+    const auto x = static_cast<int16_t>(kRowValueX * Scale());
+    const auto textX = static_cast<int16_t>(x + WideFieldInset());
     DrawNumberField(wideBackdrop, x, CellY(row), rowValues[row], kWideWidth, textX);
     DrawNumberField(wideBackdrop, x, kBottomFieldY, rowTotal, kWideWidth, textX);
-    DrawNumberField(wideBackdrop, 0, kBottomFieldY, score, kWideWidth, E());
+    DrawNumberField(wideBackdrop, 0, kBottomFieldY, score, kWideWidth, WideFieldInset());
 }
 
 void DrawBonusField() {
     SetBgiColour(profile.numberColor);
-    DrawNumberField(wideBackdrop, 0, kBonusY, bonus, kWideWidth, E());
+    DrawNumberField(wideBackdrop, 0, kBonusY, bonus, kWideWidth, WideFieldInset());
 }
 
 void DrawScoreField() {
     SetBgiColour(profile.numberColor);
-    DrawNumberField(wideBackdrop, 0, kBottomFieldY, score, kWideWidth, E());
+    DrawNumberField(wideBackdrop, 0, kBottomFieldY, score, kWideWidth, WideFieldInset());
 }

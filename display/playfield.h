@@ -2,8 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/machine/memory.h"
-
 // The well's background in the 256-colour set-up, sampled from the title picture.
 extern int16_t wellColor;
 
@@ -17,5 +15,3 @@ void DrawBrickCount(int16_t kind);
 void DrawRowValue(int16_t row);
 void DrawBonusField();
 void DrawScoreField();
-void DrawNumberField(const MemBlock& backdrop, int16_t x, int16_t y, int32_t value, int width,
-                     int16_t textX);

@@ -9,14 +9,12 @@
 // Driver codes, as DetectGraph reports them.
 inline constexpr int16_t kDetect = 0;
 inline constexpr int16_t kCgaDriver = 1;
-inline constexpr int16_t kMcgaDriver = 2;
 inline constexpr int16_t kEgaDriver = 3;
 inline constexpr int16_t kVgaDriver = 9;
 inline constexpr int16_t kGrNotDetected = -2;
 
 // Modes.
 inline constexpr int16_t kCgaC0 = 0;
-inline constexpr int16_t kCgaC3 = 3;
 inline constexpr int16_t kEgaLo = 0;
 
 // Put operations, fill patterns, line styles and widths, text justification.
