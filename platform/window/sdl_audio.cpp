@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,13 +19,43 @@ constexpr float kInt16FullScale = 32767.0f;
 // How long the speaker stays off before the sound device is closed.
 constexpr auto kSilenceBeforeRest = std::chrono::seconds(2);
 
+// The sound libraries under SDL (ALSA above all) write their complaints straight to the
+// terminal when there is no sound device; while a device is looked for they write to nowhere.
+class QuietTerminal {
+  public:
+    QuietTerminal() : saved_(dup(STDERR_FILENO)) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) {
+            dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0) {
+            close(nowhere);
+        }
+    }
+    ~QuietTerminal() {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietTerminal(const QuietTerminal&) = delete;
+    QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+  private:
+    int saved_;
+};
+
 }  // namespace
 
 SdlSpeaker::SdlSpeaker() : lastChange_(Clock::now()) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return;
+    bool opened = false;
+    {
+        QuietTerminal quiet;
+        opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice();
     }
-    if (!OpenDevice()) {
+    if (!opened) {
+        std::fprintf(stderr, "palvek: no sound device (%s); playing without sound\n",
+                     SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
@@ -60,6 +94,11 @@ SdlSpeaker::~SdlSpeaker() {
     }
 }
 
+bool SdlSpeaker::QuietlyOpenDevice() {
+    QuietTerminal quiet;
+    return OpenDevice();
+}
+
 void SdlSpeaker::RestWhenSilent(Clock::time_point now) {
     if (device_ != 0 && silent_ && now - lastChange_ > kSilenceBeforeRest) {
         SDL_CloseAudioDevice(device_);
@@ -90,7 +129,7 @@ void SdlSpeaker::Fill(int16_t* out, int count) {
 void SdlSpeaker::Change(Clock::time_point due, int32_t hz) {
     silent_ = hz == 0;
     lastChange_ = due;
-    if (device_ == 0 && !(resting_ && hz > 0 && OpenDevice())) {
+    if (device_ == 0 && !(resting_ && hz > 0 && QuietlyOpenDevice())) {
         return;
     }
     resting_ = false;

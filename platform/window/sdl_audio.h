@@ -31,6 +31,7 @@ class SdlSpeaker {
 
   private:
     bool OpenDevice();
+    bool QuietlyOpenDevice();
     static void Callback(void* self, Uint8* stream, int length);
     void Fill(int16_t* out, int count);
 

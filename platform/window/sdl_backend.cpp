@@ -146,8 +146,8 @@ class SdlBackend final : public Backend {
     }
 
     void TakeScreenshot() {
-        if (auto name = FreeScreenshotName()) {
-            WriteScreenshot(*name, VisibleScreen());
+        if (auto name = FreeScreenshotName(); name && WriteScreenshot(*name, VisibleScreen())) {
+            window_->NoteInTitle(*name);
         }
     }
 

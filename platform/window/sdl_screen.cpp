@@ -16,7 +16,10 @@ constexpr int kMonitorAspectHeight = 240;  // 4:3: each 320x200 pixel 1.2 times 
 constexpr int kDecorationAllowance = 64;
 constexpr int kDefaultRefreshHz = 60;
 
-int DefaultScale(int pictureHeight) {
+constexpr const char* kWindowName = "PALVEK";
+
+// The largest whole scale at which the window fits the desktop.
+int FittingScale(int pictureHeight) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         return 1;
@@ -24,6 +27,41 @@ int DefaultScale(int pictureHeight) {
     const int across = usable.w / kPictureWidth;
     const int down = (usable.h - kDecorationAllowance) / pictureHeight;
     return std::max(1, std::min(across, down));
+}
+
+// True when the rectangle's top left corner lies on one of the displays.
+bool OnADisplay(int x, int y) {
+    const SDL_Point corner{x, y};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The window's place: as the last run left it unless the command line says otherwise, the
+// scale never larger than fits the desktop.
+WindowState StartingState(const PlatformOptions& options, int pictureHeight) {
+    const int fitting = FittingScale(pictureHeight);
+    const int scale = options.scale > 0 ? std::min(options.scale, fitting) : fitting;
+    WindowState state{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth * scale,
+                      pictureHeight * scale, options.fullscreen};
+    const std::optional<WindowState> last = LoadWindowState(WindowStatePath());
+    if (!last) {
+        return state;
+    }
+    if (options.scale == 0) {
+        state.width = std::max(last->width, kPictureWidth);
+        state.height = std::max(last->height, kMonitorAspectHeight);
+    }
+    if (OnADisplay(last->x, last->y)) {
+        state.x = last->x;
+        state.y = last->y;
+    }
+    state.fullscreen = options.fullscreen || last->fullscreen;
+    return state;
 }
 
 // True when SDL's renderer draws with the processor: its own software renderer, or OpenGL
@@ -70,17 +108,27 @@ SDL_Renderer* MakeRenderer(SDL_Window* window) {
 
 SdlScreen::SdlScreen(const PlatformOptions& options)
     : pictureHeight_(options.aspectCorrection ? kMonitorAspectHeight : kSquarePixelHeight) {
-    const int scale = options.scale > 0 ? options.scale : DefaultScale(pictureHeight_);
+    const WindowState start = StartingState(options, pictureHeight_);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) {
+    if (start.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window_ = SDL_CreateWindow("PALVEK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kPictureWidth * scale, pictureHeight_ * scale, flags);
+    window_ = SDL_CreateWindow(kWindowName, start.x, start.y, start.width, start.height, flags);
     if (window_ == nullptr) {
         return;
     }
-    SDL_SetWindowMinimumSize(window_, kPictureWidth, kSquarePixelHeight);
+    windowed_ = start;
+    if (start.fullscreen) {
+        // Where the window will stand when full screen is left.
+        SDL_Rect bounds;
+        if (start.x == SDL_WINDOWPOS_CENTERED && SDL_GetDisplayBounds(0, &bounds) == 0) {
+            windowed_.x = bounds.x + (bounds.w - start.width) / 2;
+            windowed_.y = bounds.y + (bounds.h - start.height) / 2;
+        }
+    } else {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    }
+    SDL_SetWindowMinimumSize(window_, kPictureWidth, kMonitorAspectHeight);
     ShowWindowIcon(window_);
     renderer_ = MakeRenderer(window_);
     if (renderer_ != nullptr && RendersInSoftware(renderer_)) {
@@ -92,12 +140,36 @@ SdlScreen::SdlScreen(const PlatformOptions& options)
     }
 }
 
-const char* SdlScreen::PathName() const {
-    SDL_RendererInfo info;
-    if (onSurface_ || SDL_GetRendererInfo(renderer_, &info) != 0) {
-        return "window surface";
+bool SdlScreen::Fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlScreen::NoteWindowEvent(const SDL_WindowEvent& event) {
+    if (Fullscreen()) {
+        return;
     }
-    return info.name;
+    if (event.event == SDL_WINDOWEVENT_MOVED) {
+        // The place is reported with the window manager's frame but asked for without it.
+        int top = 0;
+        int left = 0;
+        SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
+        windowed_.x = event.data1 - left;
+        windowed_.y = event.data2 - top;
+    } else if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // Not every window manager keeps to the smallest size the window asks for.
+        if (event.data1 < kPictureWidth || event.data2 < kMonitorAspectHeight) {
+            SDL_SetWindowSize(window_, std::max(event.data1, kPictureWidth),
+                              std::max(event.data2, kMonitorAspectHeight));
+            return;
+        }
+        windowed_.width = event.data1;
+        windowed_.height = event.data2;
+    }
+}
+
+void SdlScreen::SetTitleNote(const std::string& note) {
+    const std::string title = note.empty() ? kWindowName : std::string(kWindowName) + " - " + note;
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void SdlScreen::PresentOnSurface(const ScreenView& view) {
@@ -137,6 +209,11 @@ void SdlScreen::PresentOnSurface(const ScreenView& view) {
 }
 
 SdlScreen::~SdlScreen() {
+    if (window_ != nullptr) {
+        WindowState last = windowed_;
+        last.fullscreen = Fullscreen();
+        SaveWindowState(WindowStatePath(), last);
+    }
     if (prescaled_ != nullptr) {
         SDL_DestroyTexture(prescaled_);
     }
@@ -255,6 +332,5 @@ void SdlScreen::Present(const ScreenView& view) {
 }
 
 void SdlScreen::ToggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

@@ -4,11 +4,13 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/machine/video.h"
 #include "platform/run/options.h"
 #include "platform/window/sharp_scale.h"
+#include "platform/window/window_state.h"
 
 class SdlScreen {
   public:
@@ -24,9 +26,11 @@ class SdlScreen {
     // The display's refresh rate, for pacing the presents.
     int RefreshHz() const;
 
-    // "window surface" when the picture is scaled on the processor into the window's own
-    // memory, else the name of SDL's renderer.
-    const char* PathName() const;
+    // A window event: the size and place of the window while not in full screen are kept,
+    // to be remembered for the next run.
+    void NoteWindowEvent(const SDL_WindowEvent& event);
+    // Shows a note after the window's name in its title bar, or the name alone.
+    void SetTitleNote(const std::string& note);
 
   private:
     void PresentOnSurface(const ScreenView& view);
@@ -36,7 +40,10 @@ class SdlScreen {
     SDL_Rect FitPicture(int outW, int outH) const;
     bool EnsurePrescaled(int width, int height);
 
+    bool Fullscreen() const;
+
     SDL_Window* window_ = nullptr;
+    WindowState windowed_;  // the window's place while not in full screen
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* source_ = nullptr;
     SDL_Texture* prescaled_ = nullptr;

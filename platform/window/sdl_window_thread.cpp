@@ -21,6 +21,13 @@ constexpr int kWindowThreadNice = 10;
 // safety net.
 constexpr int kEventTimeoutMs = 500;
 
+constexpr auto kTitleNoteTime = std::chrono::seconds(2);
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point then,
+                      std::chrono::steady_clock::time_point now) {
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(then - now).count());
+}
+
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -120,6 +127,14 @@ void SdlWindowThread::RestSpeakerWhenSilent(Clock::time_point now) {
     speaker_->RestWhenSilent(now);
 }
 
+void SdlWindowThread::NoteInTitle(const std::string& note) {
+    {
+        std::lock_guard lock(mutex_);
+        titleNote_ = note;
+    }
+    WakeWindow();
+}
+
 // The thread's own state: the window and the picture it shows.
 class SdlWindowThread::Window {
   public:
@@ -144,6 +159,18 @@ class SdlWindowThread::Window {
                 if (owner_.stopping_) {
                     return;
                 }
+                if (owner_.titleNote_) {
+                    screen_->SetTitleNote(*owner_.titleNote_);
+                    owner_.titleNote_.reset();
+                    titleNoteEnds_ = now + kTitleNoteTime;
+                }
+                if (titleNoteEnds_ && now >= *titleNoteEnds_) {
+                    screen_->SetTitleNote({});
+                    titleNoteEnds_.reset();
+                }
+                if (titleNoteEnds_) {
+                    timeoutMs = MillisecondsUntil(*titleNoteEnds_, now);
+                }
                 if (owner_.framePending_) {
                     // A new picture shows at once, but not twice within one refresh of the
                     // display: the second waits for the next.
@@ -153,8 +180,7 @@ class SdlWindowThread::Window {
                         owner_.framePending_ = false;
                         redraw_ = true;
                     } else {
-                        timeoutMs = static_cast<int>(
-                            std::chrono::ceil<std::chrono::milliseconds>(allowed - now).count());
+                        timeoutMs = std::min(timeoutMs, MillisecondsUntil(allowed, now));
                     }
                 }
             }
@@ -192,6 +218,7 @@ class SdlWindowThread::Window {
         }
         if (event.type == SDL_WINDOWEVENT) {
             // Exposed, resized, moved to another screen: draw the picture again.
+            screen_->NoteWindowEvent(event.window);
             redraw_ = true;
             return;
         }
@@ -224,6 +251,7 @@ class SdlWindowThread::Window {
     KeyTranslator keys_;
     ScreenFrame shown_;
     Clock::time_point lastPresent_;
+    std::optional<Clock::time_point> titleNoteEnds_;
     bool redraw_ = true;
 };
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,8 @@ class SdlWindowThread {
     void WaitForInput(Clock::time_point until);
     void Speaker(Clock::time_point due, int32_t hz);
     void RestSpeakerWhenSilent(Clock::time_point now);
+    // Shows a note (a screenshot's file name) in the window's title for two seconds.
+    void NoteInTitle(const std::string& note);
 
   private:
     class Window;
@@ -60,6 +64,7 @@ class SdlWindowThread {
     bool stopping_ = false;
     bool framePending_ = false;
     ScreenFrame pending_;
+    std::optional<std::string> titleNote_;
     WindowInput input_;
     // Set with input_ filled, so that looking for input costs no lock while there is none.
     std::atomic<bool> inputWaiting_{false};

@@ -1,0 +1,22 @@
+// Where the window was, remembered between runs: its size and position while not in full
+// screen, and whether it was in full screen. The port keeps it in a small file of its own
+// under the user's configuration directory, never in the game's files.
+#pragma once
+#include <optional>
+#include <string>
+
+struct WindowState {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+    bool operator==(const WindowState&) const = default;
+};
+
+// $XDG_CONFIG_HOME/palvek/window, or ~/.config/palvek/window; empty when neither is set.
+std::string WindowStatePath();
+// Nothing when the file is missing or not a state this program wrote.
+std::optional<WindowState> LoadWindowState(const std::string& path);
+// Creates the directory as needed; a state that cannot be written is simply not remembered.
+void SaveWindowState(const std::string& path, const WindowState& state);

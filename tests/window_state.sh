@@ -1,0 +1,88 @@
+#!/bin/bash
+# The window remembered between runs, under a window manager on a virtual X server: a run that
+# is moved, resized and put in full screen, and a second run that comes back so; --scale
+# capped to the desktop, the smallest window size, F12's file name in the title, and a missing
+# sound device in one line on stderr.
+# usage: window_state.sh PALVEK DATA_DIR
+set -u
+palvek=$(realpath "$1")
+data=$(realpath -m "$2")
+
+scratch=$(mktemp -d /tmp/palvek-state-XXXXXX)
+source "$(dirname "$0")/support/virtual_display.sh"
+wm_pid=
+trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; end_own_processes' EXIT
+fail() {
+    echo "window_state: $*" >&2
+    exit 1
+}
+
+start_virtual_display 1024x768x24 || fail "Xvfb did not start"
+openbox >"$scratch/openbox.log" 2>&1 &
+wm_pid=$!
+[ -e "$data/PALVEK.VGA" ] || fail "no data files in $data"
+cp "$data"/* "$scratch/"
+cd "$scratch"
+export XDG_CONFIG_HOME="$scratch/config" SDL_AUDIODRIVER=dummy
+
+# Starts the game with the given options and waits for its window; its id in $window.
+start_game() {
+    "$palvek" "$@" V >out.txt 2>err.txt &
+    game_pid=$!
+    window=$(timeout 20 xdotool search --sync --name PALVEK | head -1)
+    [ -n "$window" ] || fail "no window named PALVEK"
+    sleep 1
+}
+# F4 on the title ends the run.
+end_game() {
+    xdotool key F4
+    wait_for_game
+    [ "$game_code" -eq 0 ] || fail "exit code $game_code: $(cat err.txt)"
+}
+geometry() {
+    xdotool getwindowgeometry "$window" | awk '/Position/ { p = $2 } /Geometry/ { g = $2 }
+        END { print p, g }'
+}
+
+start_game
+xdotool windowsize "$window" 800 600 windowmove "$window" 100 80
+sleep 0.5
+placed=$(geometry)
+[ "${placed#* }" = "800x600" ] || fail "the window did not take 800x600: $placed"
+xdotool key F11
+sleep 0.5
+[ "$(geometry)" = "0,0 1024x768" ] || fail "F11 did not fill the screen: $(geometry)"
+end_game
+[ -s config/palvek/window ] || fail "no window state under \$XDG_CONFIG_HOME/palvek"
+[ -z "$(grep -l "PALVEK window" PALVE* 2>/dev/null)" ] || fail "the window state is in a game file"
+
+start_game
+[ "$(geometry)" = "0,0 1024x768" ] || fail "the second run is not in full screen: $(geometry)"
+xdotool key F11
+sleep 0.5
+[ "$(geometry)" = "$placed" ] || fail "out of full screen at $(geometry), not at $placed"
+end_game
+
+rm -rf config
+# 1024 x 768 holds the 4:3 picture twice (640 x 480) with room for the title bar, not three times.
+start_game --scale 9
+[ "$(geometry | cut -d' ' -f2)" = "640x480" ] || fail "--scale 9 gave $(geometry)"
+xdotool windowsize "$window" 100 100
+sleep 0.5
+smallest=$(geometry)
+[ "${smallest#* }" = "320x240" ] || fail "the window shrank to ${smallest#* }, below 320x240"
+xdotool key F12
+sleep 0.5
+[ "$(xdotool getwindowname "$window")" = "PALVEK - palvek-001.png" ] ||
+    fail "F12 shows '$(xdotool getwindowname "$window")' in the title"
+[ -s palvek-001.png ] || fail "F12 wrote no palvek-001.png"
+sleep 2
+[ "$(xdotool getwindowname "$window")" = "PALVEK" ] ||
+    fail "two seconds after F12 the title is still '$(xdotool getwindowname "$window")'"
+end_game
+
+# ALSA without a sound card fills the terminal unless it is kept quiet.
+SDL_AUDIODRIVER=alsa start_game
+end_game
+[ "$(wc -l <err.txt)" -le 1 ] || fail "without a sound device stderr holds: $(cat err.txt)"
+echo "window_state: passed (full screen and $placed remembered, scale capped, F12 noted)"
