@@ -125,11 +125,11 @@ TEST(KeyScriptCommands, WaitAtShotAndSeedKeepTheirArguments) {
     EXPECT_EQ(*script.seed, 4294967295u);
     ASSERT_EQ(script.tokens.size(), 4u);
     EXPECT_EQ(script.tokens[0].kind, ScriptToken::Kind::Wait);
-    EXPECT_EQ(script.tokens[0].ms, 500u);
+    EXPECT_EQ(script.tokens[0].value, 500u);
     EXPECT_EQ(script.tokens[1].kind, ScriptToken::Kind::At);
-    EXPECT_EQ(script.tokens[1].ms, 20u);
+    EXPECT_EQ(script.tokens[1].value, 20u);
     EXPECT_EQ(script.tokens[2].kind, ScriptToken::Kind::Shot);
-    EXPECT_EQ(script.tokens[2].file, "a.png");
+    EXPECT_EQ(script.shotFiles.at(script.tokens[2].value), "a.png");
     EXPECT_EQ(script.tokens[3].kind, ScriptToken::Kind::Key);
 }
 

@@ -1,21 +1,42 @@
 #include "platform/machine/keyboard.h"
 
-#include <deque>
+#include <array>
+#include <vector>
 
 #include "platform/machine/clock.h"
 #include "platform/machine/machine_hooks.h"
 
 namespace {
 
-std::deque<Keystroke> gBuffer;
-std::deque<Keystroke> gWindowKeys;
+// The BIOS's ring of keystrokes: fixed in size, so that nothing is allocated before the
+// program starts, where a failure could not be reported.
+class KeyRing {
+  public:
+    bool empty() const { return count_ == 0; }
+    bool full() const { return count_ == keys_.size(); }
+    Keystroke front() const { return keys_[first_]; }
+    void push_back(Keystroke key) { keys_[(first_ + count_++) % keys_.size()] = key; }
+    void pop_front() {
+        first_ = (first_ + 1) % keys_.size();
+        --count_;
+    }
+    void clear() { count_ = 0; }
+
+  private:
+    std::array<Keystroke, kKeyboardBufferSize> keys_ = {};
+    size_t first_ = 0;
+    size_t count_ = 0;
+};
+
+KeyRing gBuffer;
+std::vector<Keystroke> gWindowKeys;
 // The scan code of an extended key whose 0 byte has been read.
 bool gSecondBytePending = false;
 
 }  // namespace
 
 bool PushKeystroke(Keystroke key) {
-    if (gBuffer.size() >= static_cast<size_t>(kKeyboardBufferSize)) {
+    if (gBuffer.full()) {
         return false;
     }
     gBuffer.push_back(key);

@@ -49,41 +49,77 @@ char32_t Cp437ToUnicode(uint8_t byte) {
     return byte;
 }
 
+namespace {
+
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+constexpr char32_t kFirstSurrogate = 0xD800;
+constexpr char32_t kLastSurrogate = 0xDFFF;
+
+// The smallest code point each length of sequence may carry: anything below is an overlong
+// form (C0 AF for '/'), which UTF-8 forbids.
+constexpr std::array<char32_t, 4> kSmallestOfLength = {0, 0x80, 0x800, 0x10000};
+
+// Decodes the sequence at text[i]; its length, or 0 when it is not valid UTF-8.
+size_t DecodeOne(std::string_view text, size_t i, char32_t& cp) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    size_t extra = 0;
+    if (lead < 0x80) {
+        cp = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        cp = lead & 0x1F;
+        extra = 1;
+    } else if ((lead & 0xF0) == 0xE0) {
+        cp = lead & 0x0F;
+        extra = 2;
+    } else if ((lead & 0xF8) == 0xF0) {
+        cp = lead & 0x07;
+        extra = 3;
+    } else {
+        return 0;
+    }
+    if (text.size() - i <= extra) {
+        return 0;
+    }
+    for (size_t k = 1; k <= extra; ++k) {
+        const auto next = static_cast<uint8_t>(text[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    const bool surrogate = cp >= kFirstSurrogate && cp <= kLastSurrogate;
+    if (cp < kSmallestOfLength[extra] || cp > kLastCodePoint || surrogate) {
+        return 0;
+    }
+    return extra + 1;
+}
+
+}  // namespace
+
 bool DecodeUtf8(const std::string& text, std::u32string& out) {
     out.clear();
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<uint8_t>(text[i]);
-        int extra = 0;
+    for (size_t i = 0; i < text.size();) {
         char32_t cp = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            cp = lead & 0x1F;
-            extra = 1;
-        } else if ((lead & 0xF0) == 0xE0) {
-            cp = lead & 0x0F;
-            extra = 2;
-        } else if ((lead & 0xF8) == 0xF0) {
-            cp = lead & 0x07;
-            extra = 3;
-        } else {
+        const size_t length = DecodeOne(text, i, cp);
+        if (length == 0) {
             return false;
-        }
-        if (i + extra >= text.size() && extra > 0) {
-            return false;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            cp = (cp << 6) | (next & 0x3F);
         }
         out.push_back(cp);
-        i += extra + 1;
+        i += length;
     }
     return true;
+}
+
+size_t FirstInvalidUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const size_t length = DecodeOne(text, i, cp);
+        if (length == 0) {
+            return i;
+        }
+        i += length;
+    }
+    return std::string_view::npos;
 }
 
 std::string EncodeUtf8(char32_t cp) {

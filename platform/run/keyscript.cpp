@@ -9,6 +9,7 @@
 #include "platform/machine/bios_keys.h"
 #include "platform/machine/clock.h"
 #include "platform/run/cp437.h"
+#include "platform/run/output_file.h"
 #include "platform/run/screenshot.h"
 
 namespace {
@@ -24,13 +25,14 @@ constexpr ShiftPrefix kShiftPrefixes[] = {
     {"a-", ShiftState::Alt},
 };
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
+std::string Lower(std::string_view s) {
+    std::string lower(s);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
+    return lower;
 }
 
-std::optional<uint32_t> ParseNumber(const std::string& s, uint32_t max) {
+std::optional<uint32_t> ParseNumber(std::string_view s, uint32_t max) {
     uint64_t value = 0;
     const auto* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, value);
@@ -40,36 +42,66 @@ std::optional<uint32_t> ParseNumber(const std::string& s, uint32_t max) {
     return static_cast<uint32_t>(value);
 }
 
+bool IsSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
 struct RawToken {
     int line;
-    std::string text;
+    std::string_view text;
 };
 
-// Splits the script at white space, dropping comments.
-std::vector<RawToken> SplitTokens(const std::string& text) {
-    std::vector<RawToken> out;
-    int line = 1;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\n') {
-            ++line;
-            ++i;
-        } else if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-        } else if (c == '#') {
-            while (i < text.size() && text[i] != '\n') {
-                ++i;
+// The script's words one at a time, comments skipped: nothing is copied.
+class Tokenizer {
+  public:
+    explicit Tokenizer(std::string_view text) : text_(text) {}
+
+    std::optional<RawToken> Next() {
+        while (i_ < text_.size()) {
+            const char c = text_[i_];
+            if (c == '\n') {
+                ++line_;
+                ++i_;
+            } else if (IsSpace(c)) {
+                ++i_;
+            } else if (c == '#') {
+                while (i_ < text_.size() && text_[i_] != '\n') {
+                    ++i_;
+                }
+            } else {
+                const size_t start = i_;
+                while (i_ < text_.size() && !IsSpace(text_[i_])) {
+                    ++i_;
+                }
+                return RawToken{line_, text_.substr(start, i_ - start)};
             }
-        } else {
-            size_t start = i;
-            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) {
-                ++i;
-            }
-            out.push_back({line, text.substr(start, i - start)});
         }
+        return std::nullopt;
     }
-    return out;
+
+  private:
+    std::string_view text_;
+    size_t i_ = 0;
+    int line_ = 1;
+};
+
+// The line and word of the first byte that is not UTF-8: the whole script is text, its
+// comments included.
+void CheckUtf8(std::string_view text) {
+    const size_t bad = FirstInvalidUtf8(text);
+    if (bad == std::string_view::npos) {
+        return;
+    }
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + bad, '\n'));
+    size_t start = bad;
+    while (start > 0 && !IsSpace(text[start - 1])) {
+        --start;
+    }
+    size_t end = bad;
+    while (end < text.size() && !IsSpace(text[end])) {
+        ++end;
+    }
+    throw ScriptError{line, std::string(text.substr(start, end - start)), "is not valid UTF-8"};
 }
 
 // A key by its name, alone or with a shift key held. A name of one character is that
@@ -87,9 +119,9 @@ std::optional<Keystroke> NamedKeystroke(std::string_view lower) {
 }
 
 // The plain keystrokes of a text, one per character; none when a character has no byte.
-std::optional<std::vector<Keystroke>> CharacterKeystrokes(const std::string& text) {
+std::optional<std::vector<Keystroke>> CharacterKeystrokes(std::string_view text) {
     std::u32string chars;
-    if (!DecodeUtf8(text, chars)) {
+    if (!DecodeUtf8(std::string(text), chars)) {
         return std::nullopt;
     }
     std::vector<Keystroke> keys;
@@ -103,51 +135,74 @@ std::optional<std::vector<Keystroke>> CharacterKeystrokes(const std::string& tex
     return keys;
 }
 
+// Reads a script once to count its tokens and find its faults, and once more to keep them in
+// a vector of exactly that size.
 struct ScriptParser {
-    KeyScript script;
+    KeyScript* script = nullptr;  // none while counting
+    size_t count = 0;
     bool keySeen = false;
+    // The earliest the game clock can read when the token being handled is handled: a wait
+    // counts from there, and nothing may lie beyond what the clock holds.
+    uint64_t earliestMs = 0;
 
     [[noreturn]] static void Fail(const RawToken& t, const std::string& reason) {
-        throw ScriptError{t.line, t.text, reason};
+        throw ScriptError{t.line, std::string(t.text), reason};
+    }
+
+    void Add(ScriptToken token) {
+        ++count;
+        if (script != nullptr) {
+            script->tokens.push_back(token);
+        }
     }
 
     void AddKey(Keystroke key) {
-        script.tokens.push_back({ScriptToken::Kind::Key, key, 0, {}});
+        Add({ScriptToken::Kind::Key, key, 0});
         keySeen = true;
     }
 
-    uint32_t NumberArgument(const RawToken& keyword, const RawToken* arg, uint32_t max) {
-        if (arg == nullptr) {
+    uint32_t NumberArgument(const RawToken& keyword, const std::optional<RawToken>& arg) {
+        if (!arg) {
             Fail(keyword, "needs a number after it");
         }
-        auto value = ParseNumber(arg->text, max);
+        auto value = ParseNumber(arg->text, UINT32_MAX);
         if (!value) {
             Fail(*arg, "is not a valid number");
         }
         return *value;
     }
 
-    // Handles one token and returns how many raw tokens it used.
-    size_t Handle(const RawToken& t, const RawToken* next) {
+    void AddTime(ScriptToken::Kind kind, const RawToken& arg, uint32_t ms) {
+        const uint64_t due =
+            kind == ScriptToken::Kind::Wait ? earliestMs + ms : std::max<uint64_t>(earliestMs, ms);
+        if (due > UINT32_MAX) {
+            Fail(arg, "lies beyond the last millisecond the game clock holds (4294967295)");
+        }
+        earliestMs = due;
+        Add({kind, {}, ms});
+    }
+
+    // Handles one token and returns how many words it used.
+    int Handle(const RawToken& t, const std::optional<RawToken>& next) {
         const std::string lower = Lower(t.text);
         if (lower == "wait" || lower == "at") {
             const auto kind = lower == "wait" ? ScriptToken::Kind::Wait : ScriptToken::Kind::At;
-            script.tokens.push_back({kind, {}, NumberArgument(t, next, UINT32_MAX), {}});
+            const uint32_t ms = NumberArgument(t, next);
+            AddTime(kind, *next, ms);
             return 2;
         }
         if (lower == "seed") {
-            const uint32_t seed = NumberArgument(t, next, UINT32_MAX);
+            const uint32_t seed = NumberArgument(t, next);
             if (keySeen) {
                 Fail(t, "may only come before the first key");
             }
-            script.seed = seed;
+            if (script != nullptr) {
+                script->seed = seed;
+            }
             return 2;
         }
         if (lower == "shot") {
-            if (next == nullptr) {
-                Fail(t, "needs a file name after it");
-            }
-            script.tokens.push_back({ScriptToken::Kind::Shot, {}, 0, next->text});
+            AddShot(t, next);
             return 2;
         }
         if (auto named = NamedKeystroke(lower)) {
@@ -155,7 +210,7 @@ struct ScriptParser {
             return 1;
         }
         if (lower.starts_with("chr:") || lower.starts_with("ext:")) {
-            auto code = ParseNumber(lower.substr(4), UINT8_MAX);
+            auto code = ParseNumber(std::string_view(lower).substr(4), UINT8_MAX);
             if (!code) {
                 Fail(t, "needs a byte 0 to 255 after the colon");
             }
@@ -163,9 +218,9 @@ struct ScriptParser {
             return 1;
         }
         if (t.text.size() >= 2 && t.text.front() == '"' && t.text.back() == '"') {
-            const std::string inner = t.text.substr(1, t.text.size() - 2);
+            const std::string_view inner = t.text.substr(1, t.text.size() - 2);
             auto keys = CharacterKeystrokes(inner);
-            if (!keys || inner.find('"') != std::string::npos) {
+            if (!keys || inner.find('"') != std::string_view::npos) {
                 Fail(t, "holds a character that code page 437 lacks");
             }
             for (auto key : *keys) {
@@ -180,7 +235,43 @@ struct ScriptParser {
         }
         Fail(t, "is not a key, a key name or a command");
     }
+
+    void AddShot(const RawToken& t, const std::optional<RawToken>& file) {
+        if (!file) {
+            Fail(t, "needs a file name after it");
+        }
+        if (NamesAGameFile(file->text)) {
+            Fail(*file, "is one of the game's own files");
+        }
+        uint32_t index = 0;
+        if (script != nullptr) {
+            index = static_cast<uint32_t>(script->shotFiles.size());
+            script->shotFiles.emplace_back(file->text);
+        }
+        Add({ScriptToken::Kind::Shot, {}, index});
+    }
+
+    void Parse(std::string_view text) {
+        Tokenizer words(text);
+        std::optional<RawToken> word = words.Next();
+        while (word) {
+            std::optional<RawToken> next = words.Next();
+            if (Handle(*word, next) == 2) {
+                next = words.Next();
+            }
+            word = next;
+        }
+    }
 };
+
+// A shot that cannot be written ends the run: a test that asked for it would otherwise go on
+// without the picture it is waiting for.
+void TakeShot(const std::string& file) {
+    const ScreenView view = VisibleScreen();
+    if (view.pixels != nullptr && !WriteScreenshot(file, view)) {
+        EndRunForFailedOutput();
+    }
+}
 
 KeyScript gScript;
 size_t gNext = 0;
@@ -189,15 +280,16 @@ uint32_t gFinishedAt = 0;
 
 }  // namespace
 
-KeyScript ParseKeyScript(const std::string& text) {
-    const auto raw = SplitTokens(text);
+KeyScript ParseKeyScript(std::string_view text) {
+    CheckUtf8(text);
+    ScriptParser counter;
+    counter.Parse(text);
+    KeyScript script;
+    script.tokens.reserve(counter.count);
     ScriptParser parser;
-    size_t i = 0;
-    while (i < raw.size()) {
-        const RawToken* next = i + 1 < raw.size() ? &raw[i + 1] : nullptr;
-        i += parser.Handle(raw[i], next);
-    }
-    return parser.script;
+    parser.script = &script;
+    parser.Parse(text);
+    return script;
 }
 
 void StartKeyScript(KeyScript script) {
@@ -213,12 +305,12 @@ void ReadKeyScriptOn() {
         const ScriptToken& token = gScript.tokens[gNext];
         switch (token.kind) {
             case ScriptToken::Kind::Wait:
-                if (now - gPreviousHandledAt < token.ms) {
+                if (now - gPreviousHandledAt < token.value) {
                     return;
                 }
                 break;
             case ScriptToken::Kind::At:
-                if (now < token.ms) {
+                if (now < token.value) {
                     return;
                 }
                 break;
@@ -226,7 +318,7 @@ void ReadKeyScriptOn() {
                 PushKeystroke(token.key);
                 break;
             case ScriptToken::Kind::Shot:
-                WriteScreenshot(token.file, VisibleScreen());
+                TakeShot(gScript.shotFiles[token.value]);
                 break;
         }
         gPreviousHandledAt = now;

@@ -4,20 +4,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine/keyboard.h"
 
+// Eight bytes a token, so that a script takes memory in proportion to its size.
 struct ScriptToken {
-    enum class Kind { Key, Wait, At, Shot };
+    enum class Kind : uint8_t { Key, Wait, At, Shot };
     Kind kind = Kind::Key;
     Keystroke key = {};
-    uint32_t ms = 0;
-    std::string file;
+    // Wait and At: the milliseconds; Shot: the index of its file in KeyScript::shotFiles.
+    uint32_t value = 0;
 };
 
 struct KeyScript {
     std::vector<ScriptToken> tokens;
+    std::vector<std::string> shotFiles;
     std::optional<uint32_t> seed;
 };
 
@@ -27,8 +30,13 @@ struct ScriptError {
     std::string reason;
 };
 
-// Parses a whole script; throws ScriptError naming the line and token of the first fault.
-KeyScript ParseKeyScript(const std::string& text);
+// The largest script read: a recorded game of several hours takes a few megabytes.
+inline constexpr size_t kMaxKeyScriptBytes = 16 * 1024 * 1024;
+
+// Parses a whole script; throws ScriptError naming the line and token of the first fault:
+// a word that is no token, text that is not UTF-8, a wait or time beyond the last
+// millisecond the game clock holds, or a shot into one of the game's own files.
+KeyScript ParseKeyScript(std::string_view text);
 
 // Starts delivering a script from game-clock time 0.
 void StartKeyScript(KeyScript script);

@@ -1,11 +1,12 @@
 #include "platform/run/session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "platform/machine/bgi.h"
@@ -15,30 +16,30 @@
 #include "platform/machine/random.h"
 #include "platform/machine/speaker.h"
 #include "platform/run/backend.h"
+#include "platform/run/cp437.h"
+#include "platform/run/end_signals.h"
 #include "platform/run/game_home.h"
 #include "platform/run/keyscript.h"
 #include "platform/run/options.h"
+#include "platform/run/output_file.h"
 #include "platform/run/screenshot.h"
 #include "platform/run/sound_log.h"
 
 namespace {
 
 constexpr int kExitUsage = 64;
-constexpr int kExitCannotWrite = 74;
 constexpr int kExitScriptEnded = 125;
 
 std::ostringstream gRecord;
 bool gRecording = false;
 bool gNoDisplay = false;
 std::optional<uint32_t> gScriptSeed;
-volatile std::sig_atomic_t gInterrupted = 0;
 
-// Ctrl+C ends the run like a closed window, and a headless run ends with exit code 125 once
+// A signal ends the run like a closed window, and a headless run ends with exit code 125 once
 // the script has been over for --linger ms.
 void CheckEndOfRun() {
-    if (gInterrupted) {
-        gInterrupted = 0;
-        throw WindowClosed{};
+    if (const int signal = TakeEndSignal()) {
+        throw WindowClosed{ExitCodeAfterSignal(signal)};
     }
     if (!CurrentOptions().headless || !KeyScriptFinished()) {
         return;
@@ -50,6 +51,25 @@ void CheckEndOfRun() {
                      "%u ms; run ended\n",
                      KeyScriptFinishedAt(), GameClockMs());
         throw ProgramHalt{kExitScriptEnded};
+    }
+}
+
+bool gSoundLogReported = false;
+
+void ReportSoundLogFailure() {
+    if (!gSoundLogReported) {
+        gSoundLogReported = true;
+        ReportFailedOutput("sound log", CurrentOptions().soundLogFile,
+                           std::string("could not be written: ") + std::strerror(SoundLogError()));
+    }
+}
+
+// A sound log that can no longer be written ends the run.
+void CheckSoundLog() {
+    if (SoundLogError() != 0) {
+        CloseSoundLog();
+        ReportSoundLogFailure();
+        EndRunForFailedOutput();
     }
 }
 
@@ -74,10 +94,12 @@ class RunHooks final : public MachineHooks {
     }
     void ToneStarted(int32_t hz) override {
         LogTone(GameClockMs(), hz);
+        CheckSoundLog();
         CurrentBackend().Speaker(GameClockMs(), hz >= kLowestAudibleHz ? hz : 0);
     }
     void ToneStopped() override {
         LogSpeakerOff(GameClockMs());
+        CheckSoundLog();
         CurrentBackend().Speaker(GameClockMs(), 0);
     }
     // Without a window to show it in (no display, not headless), the run ends with one line
@@ -101,25 +123,93 @@ class RunHooks final : public MachineHooks {
     }
 };
 
-void OnInterrupt(int) {
-    gInterrupted = 1;
-}
-
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "palvek: %s\n", message.c_str());
     return kExitUsage;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    // A directory opens as a stream on Linux but reads nothing.
-    if (!in || std::filesystem::is_directory(path)) {
-        return false;
+// Reads the key script whole. It must be a regular file of at most kMaxKeyScriptBytes: a FIFO
+// or a device would hang the start or never end. The reason on failure.
+std::optional<std::string> ReadKeyScriptFile(const std::string& path, std::string& text) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::string(std::strerror(errno));
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return !in.bad();
+    struct stat st {};
+    std::optional<std::string> why;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+    } else if (static_cast<uint64_t>(st.st_size) > kMaxKeyScriptBytes) {
+        why = "it is larger than 16 MB";
+    } else {
+        // One byte more than the limit tells a file that grew meanwhile.
+        text.resize(static_cast<size_t>(st.st_size) + 1);
+        size_t got = 0;
+        for (ssize_t n;
+             got < text.size() && (n = ::read(fd, &text[got], text.size() - got)) != 0;) {
+            if (n < 0 && errno != EINTR) {
+                why = std::strerror(errno);
+                break;
+            }
+            got += n > 0 ? static_cast<size_t>(n) : 0;
+        }
+        text.resize(got);
+        if (!why && got > static_cast<size_t>(st.st_size)) {
+            why = "it grew while it was read";
+        }
+    }
+    ::close(fd);
+    return why;
+}
+
+// A token for a message: bytes that are not text show as \xHH.
+std::string Printable(const std::string& token) {
+    const bool text = FirstInvalidUtf8(token) == std::string::npos;
+    std::string shown;
+    for (unsigned char c : token) {
+        if (c < ' ' || c == 0x7F || (!text && c >= 0x80)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+// The script, or the exit code of a usage error.
+std::optional<int> LoadKeyScript(const std::string& path, KeyScript& script) {
+    std::string text;
+    if (auto why = ReadKeyScriptFile(path, text)) {
+        return UsageError("cannot read the key script " + path + ": " + *why);
+    }
+    try {
+        script = ParseKeyScript(text);
+    } catch (const ScriptError& e) {
+        return UsageError(path + " line " + std::to_string(e.line) + ": '" + Printable(e.token) +
+                          "' " + e.reason);
+    }
+    return std::nullopt;
+}
+
+// The option that names one of the game's own files as an output, if one does.
+std::optional<std::string> OutputOnAGameFile(const PlatformOptions& options) {
+    const std::pair<const char*, const std::string&> outputs[] = {
+        {"--screenshot", options.screenshotFile},
+        {"--record", options.recordFile},
+        {"--sound-log", options.soundLogFile},
+    };
+    for (const auto& [option, file] : outputs) {
+        if (NamesAGameFile(file)) {
+            return std::string("option ") + option + " names " + file +
+                   ", one of the game's own files";
+        }
+    }
+    return std::nullopt;
 }
 
 // A window was wanted and none could be opened: detection finds no adapter.
@@ -136,18 +226,31 @@ std::unique_ptr<Backend> ChooseBackend(const PlatformOptions& options, WindowOpe
     return MakeHeadlessBackend(kGrNotDetected);
 }
 
-void WriteRecordFile() {
+// True when the record was written or not asked for.
+bool WriteRecordFile() {
     const std::string& path = CurrentOptions().recordFile;
     if (!gRecording || path.empty()) {
-        return;
+        return true;
     }
-    std::ofstream out(path, std::ios::binary);
-    out << "# PALVEK key record: play it again with --headless --keys\n";
-    out << "seed " << RandomSeed() << "\n";
-    out << gRecord.str();
-    if (!out) {
-        std::fprintf(stderr, "palvek: the record file %s could not be written\n", path.c_str());
+    const std::string text =
+        "# PALVEK key record: play it again with --headless --keys\n"
+        "seed " +
+        std::to_string(RandomSeed()) + "\n" + gRecord.str();
+    return WriteOutput("record", path, text);
+}
+
+bool WriteFinalScreenshot() {
+    const std::string& path = CurrentOptions().screenshotFile;
+    const ScreenView view = VisibleScreen();
+    return path.empty() || view.pixels == nullptr || WriteScreenshot(path, view);
+}
+
+bool FinishSoundLog() {
+    if (CloseSoundLog()) {
+        return true;
     }
+    ReportSoundLogFailure();
+    return false;
 }
 
 }  // namespace
@@ -172,32 +275,30 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
         return 0;
     }
     if (!EnterPlayersDirectory(options)) {
-        return kExitCannotWrite;
+        return kExitOutputFailed;
     }
     if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) {
         return UsageError("cannot change to the directory " + options.directory);
     }
+    if (auto refused = OutputOnAGameFile(options)) {
+        return UsageError(*refused);
+    }
     KeyScript script;
     if (!options.keysFile.empty()) {
-        std::string text;
-        if (!ReadWholeFile(options.keysFile, text)) {
-            return UsageError("cannot read the key script " + options.keysFile);
-        }
-        try {
-            script = ParseKeyScript(text);
-        } catch (const ScriptError& e) {
-            return UsageError(options.keysFile + " line " + std::to_string(e.line) + ": '" +
-                              e.token + "' " + e.reason);
+        if (auto code = LoadKeyScript(options.keysFile, script)) {
+            return *code;
         }
     }
     if (!options.soundLogFile.empty()) {
         if (!OpenSoundLog(options.soundLogFile)) {
-            return UsageError("cannot write the sound log " + options.soundLogFile);
+            ReportFailedOutput(
+                "sound log", options.soundLogFile,
+                std::string("cannot be opened for writing: ") + std::strerror(errno));
+            return kExitOutputFailed;
         }
     }
     gRecording = !options.recordFile.empty();
-    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit must fail the write, not kill the game
-    std::signal(SIGINT, OnInterrupt);
+    CatchEndSignals();
     SetCurrentOptions(options);
     InstallRunHooks();
     SetScriptSeed(script.seed);
@@ -207,14 +308,14 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
 }
 
 int FinishPlatform(int code) {
-    const std::string& shot = CurrentOptions().screenshotFile;
-    if (!shot.empty()) {
-        WriteScreenshot(shot, VisibleScreen());
-    }
-    CloseSoundLog();
-    WriteRecordFile();
+    // Every output is attempted, whichever of them fails.
+    const bool shot = WriteFinalScreenshot();
+    const bool log = FinishSoundLog();
+    const bool record = WriteRecordFile();
     CurrentBackend().Shutdown();
-    return code;
+    // A failed output turns a good end into an error; an end that was an error already keeps
+    // its own code.
+    return code == 0 && !(shot && log && record) ? kExitOutputFailed : code;
 }
 
 void InstallRunHooks() {

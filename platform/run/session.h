@@ -16,7 +16,8 @@ using WindowOpener = std::unique_ptr<Backend> (*)(const PlatformOptions& options
 // when the run is over before the game starts (--help, a usage error), or -1 when the game is
 // to run.
 int StartPlatform(int argc, char** argv, WindowOpener openWindow = nullptr);
-// Writes the screenshot, closes the logs and the backend; returns code.
+// Writes the screenshot and the record, closes the sound log and the backend; returns code,
+// or 74 (kExitOutputFailed) where code was 0 and one of those outputs could not be written.
 int FinishPlatform(int code);
 
 // Connects the machine to the run: when time moves the backend keeps pace, the script and the

@@ -1,5 +1,6 @@
 #include "platform/run/sound_log.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -14,10 +15,18 @@ constexpr size_t kNumberChars = 11;
 std::FILE* gFile = nullptr;
 std::string gPending;
 bool gFailed = false;
+int gError = 0;
+
+void NoteFailure() {
+    if (!gFailed) {
+        gError = errno;
+    }
+    gFailed = true;
+}
 
 void WritePending() {
     if (std::fwrite(gPending.data(), 1, gPending.size(), gFile) != gPending.size()) {
-        gFailed = true;
+        NoteFailure();
     }
     gPending.clear();
 }
@@ -44,6 +53,7 @@ void AddLine(uint32_t ms, std::string_view what) {
 bool OpenSoundLog(const std::string& path) {
     gFile = std::fopen(path.c_str(), "wb");
     gFailed = gFile == nullptr;
+    gError = gFailed ? errno : 0;
     gPending.clear();
     gPending.reserve(2 * kBlockBytes);
     return gFile != nullptr;
@@ -64,13 +74,17 @@ void LogSpeakerOff(uint32_t ms) {
     AddLine(ms, "off");
 }
 
+int SoundLogError() {
+    return gFailed ? gError : 0;
+}
+
 bool CloseSoundLog() {
     if (gFile == nullptr) {
         return !gFailed;
     }
     WritePending();
     if (std::fclose(gFile) != 0) {
-        gFailed = true;
+        NoteFailure();
     }
     gFile = nullptr;
     return !gFailed;

@@ -16,6 +16,7 @@
 #include "platform/machine/program.h"
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"
+#include "platform/run/end_signals.h"
 #include "platform/run/screenshot.h"
 #include "platform/run/window_module.h"
 #include "platform/window/clock_pacer.h"
@@ -44,7 +45,11 @@ std::optional<std::string> FreeScreenshotName() {
     for (int n = 1; n <= kMaxScreenshotNumber; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "palvek-%03d.png", n);
-        if (!std::filesystem::exists(name)) {
+        // Anything of that name, a dangling link or a link loop too, takes the number; a name
+        // that cannot be looked at is taken as well. This never throws.
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(name, error);
+        if (!error && status.type() == std::filesystem::file_type::not_found) {
             return std::string(name);
         }
     }
@@ -75,7 +80,8 @@ class SdlBackend final : public Backend {
                     break;
                 }
             }
-            if (now >= target || closed_) {
+            // A signal ends the run at once rather than when the wait is over.
+            if (now >= target || closed_ || PendingEndSignal() != 0) {
                 break;
             }
             // The picture cannot change while the game thread sleeps: one look before is enough.

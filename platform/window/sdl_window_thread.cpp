@@ -1,10 +1,14 @@
 #include "platform/window/sdl_window_thread.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -56,6 +60,51 @@ bool ShowsOnADisplay() {
     return asked != nullptr && driver == asked;
 }
 
+// Xlib's handler of a lost connection, as XSetIOErrorHandler takes it.
+using DisplayLostHandler = int (*)(void* display);
+using SetDisplayLostHandler = DisplayLostHandler (*)(DisplayLostHandler);
+
+// The window whose display connection is watched (one a process).
+std::atomic<SdlWindowThread*> gWatchedWindow = nullptr;
+
+// Xlib calls this on the window's thread when the X server has gone, and ends the process
+// if it returns, from under the game thread in the middle of whatever it does. Instead the
+// window counts as closed, so that the game ends in order, and this thread, inside Xlib with
+// a dead connection, waits for the process to end.
+int OnDisplayLost(void*) {
+    std::fputs("palvek: the connection to the display was lost\n", stderr);
+    if (SdlWindowThread* window = gWatchedWindow.load()) {
+        window->DisplayLost();
+    }
+    while (true) {
+        ::pause();
+    }
+}
+
+// Registered once the display is lost: the exit handlers of the graphics libraries would
+// wait for ever for the display lock that the thread stuck in Xlib holds. The program's own
+// output is complete by then; the process ends with its exit code and its files flushed.
+void EndWithoutLibraryCleanUp(int status, void*) {
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+// SDL loads Xlib itself, at run time; its handler is set through the library SDL loaded.
+void WatchDisplayConnection(SdlWindowThread* window) {
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
+        return;
+    }
+    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) {
+        return;
+    }
+    if (auto set = reinterpret_cast<SetDisplayLostHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) {
+        gWatchedWindow = window;
+        set(OnDisplayLost);
+    }
+    ::dlclose(xlib);
+}
+
 }  // namespace
 
 SdlWindowThread::~SdlWindowThread() {
@@ -81,9 +130,22 @@ void SdlWindowThread::Stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        if (displayLost_) {
+            // The thread waits inside Xlib for the end of the process, holding the display's
+            // lock; nothing of SDL's video can be closed without a display.
+            thread_.detach();
+            ::on_exit(EndWithoutLibraryCleanUp, nullptr);
+            return;
+        }
     }
     WakeWindow();
     thread_.join();
+}
+
+void SdlWindowThread::DisplayLost() {
+    std::lock_guard lock(mutex_);
+    displayLost_ = true;
+    input_.closed = true;
 }
 
 void SdlWindowThread::Show(const ScreenFrame& frame) {
@@ -268,6 +330,7 @@ void SdlWindowThread::Run(const PlatformOptions& options) {
                        screen->RefreshHz();
             wakeEvent_ = SDL_RegisterEvents(1);
             SDL_StartTextInput();
+            WatchDisplayConnection(this);
         } else {
             screen.reset();
         }
@@ -283,6 +346,7 @@ void SdlWindowThread::Run(const PlatformOptions& options) {
         window.Loop();
         SDL_StopTextInput();
     }
+    gWatchedWindow = nullptr;
     speaker_.reset();
     SDL_Quit();
 }

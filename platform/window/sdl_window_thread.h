@@ -50,6 +50,10 @@ class SdlWindowThread {
     // Shows a note (a screenshot's file name) in the window's title for two seconds.
     void NoteInTitle(const std::string& note);
 
+    // Called on the window's thread when the display connection is gone: the window counts as
+    // closed, and Stop leaves the thread, which can never come back, to the end of the process.
+    void DisplayLost();
+
   private:
     class Window;
     void Run(const PlatformOptions& options);
@@ -62,6 +66,7 @@ class SdlWindowThread {
     bool started_ = false;
     bool opened_ = false;
     bool stopping_ = false;
+    bool displayLost_ = false;
     bool framePending_ = false;
     ScreenFrame pending_;
     std::optional<std::string> titleNote_;

@@ -1,0 +1,44 @@
+#include "platform/run/output_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+#include "platform/machine/program.h"
+#include "platform/machine/safe_write.h"
+
+namespace {
+
+constexpr std::string_view kGameFilePrefixes[] = {"palvek.", "palvec."};
+
+}  // namespace
+
+bool NamesAGameFile(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::any_of(std::begin(kGameFilePrefixes), std::end(kGameFilePrefixes),
+                       [&name](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
+bool WriteOutput(const std::string& what, const std::string& path, std::string_view bytes) {
+    const auto failure = WriteFileSafely(
+        path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (failure) {
+        ReportFailedOutput(what, path, DescribeWriteFailure(*failure));
+    }
+    return !failure;
+}
+
+void ReportFailedOutput(const std::string& what, const std::string& path,
+                        const std::string& reason) {
+    std::fprintf(stderr, "palvek: the %s %s %s\n", what.c_str(), path.c_str(), reason.c_str());
+    std::fflush(stderr);
+}
+
+void EndRunForFailedOutput() {
+    throw WindowClosed{kExitOutputFailed};
+}
