@@ -133,6 +133,14 @@ TEST(KeyScriptCommands, WaitAtShotAndSeedKeepTheirArguments) {
     EXPECT_EQ(script.tokens[3].kind, ScriptToken::Kind::Key);
 }
 
+TEST(KeyScriptCommands, TimesUpToTheClocksLastMillisecondAreAccepted) {
+    // A wait counts from the earliest its token can be handled: after "at 100", 100.
+    const KeyScript script = ParseKeyScript("at 100 wait 4294967195 x at 4294967295 y");
+    ASSERT_EQ(script.tokens.size(), 5u);
+    EXPECT_EQ(script.tokens[1].value, 4294967195u);
+    EXPECT_EQ(script.tokens[3].value, 4294967295u);
+}
+
 TEST(KeyScriptCommands, SeedMayFollowWaitsButNoKey) {
     EXPECT_EQ(ParseKeyScript("wait 5 seed 9 x").seed, 9u);
     EXPECT_FALSE(ParseKeyScript("x").seed.has_value());
@@ -178,7 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"AltEscMadeNoKeystroke", "A-ESC", 1, "A-ESC"},
                     FaultCase{"CtrlDigitMadeNoKeystroke", "C-1", 1, "C-1"},
                     FaultCase{"UnknownShiftKey", "X-F1", 1, "X-F1"},
-                    FaultCase{"BrokenUtf8", "\xC3", 1, "\xC3"}),
+                    FaultCase{"BrokenUtf8", "\xC3", 1, "\xC3"},
+                    FaultCase{"OverlongSlash", "x\n\xC0\xAF", 2, "\xC0\xAF"},
+                    FaultCase{"OverlongQuoteInAText", "\"a\xC0\xA2\"", 1, "\"a\xC0\xA2\""},
+                    FaultCase{"OverlongOfThreeBytes", "\xE0\x80\xAF", 1, "\xE0\x80\xAF"},
+                    FaultCase{"Surrogate", "\xED\xA0\x80", 1, "\xED\xA0\x80"},
+                    FaultCase{"BeyondTheLastCodePoint", "\xF4\x90\x80\x80", 1, "\xF4\x90\x80\x80"},
+                    FaultCase{"NotUtf8InAComment", "x\n\n# caf\xE9\n", 3, "caf\xE9"},
+                    FaultCase{"WaitPastTheClock", "at 4294967295\nwait 1", 2, "1"},
+                    FaultCase{"WaitsAddingUpPastTheClock", "wait 4294967295 x wait 1", 1, "1"},
+                    FaultCase{"ShotOverTheTable", "shot ./Palvek.Top", 1, "./Palvek.Top"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 // Reads every byte waiting in the keyboard buffer without letting the clock move.

@@ -95,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"KeyScriptIsADirectory", {"--headless", "--keys", "folder"}, "", {"folder"}},
         UsageCase{"BadToken", {}, "F2\nwait 100 # fine\n  SPACE bogus\n", {"line 3", "bogus"}},
         UsageCase{"SeedAfterKey", {}, "x seed 4", {"line 1", "seed"}},
-        UsageCase{"MissingDirectory", {"--dir", "nowhere"}, "", {"nowhere"}}),
+        UsageCase{"MissingDirectory", {"--dir", "nowhere"}, "", {"nowhere"}},
+        UsageCase{"ScreenshotOverTheTable", {"--screenshot", "PALVEK.TOP"}, "", {"--screenshot"}},
+        UsageCase{"SoundLogOverTheTable", {"--sound-log", "palvek.top"}, "", {"palvek.top"}},
+        UsageCase{"RecordOverAPicture", {"--record", "sub/Palvec.Vga"}, "", {"Palvec.Vga"}},
+        UsageCase{"ShotOverTheSettings", {}, "F2\nshot PALVEK.CFG", {"line 2", "PALVEK.CFG"}}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 TEST(Program, AWholeGameEndsWithZero) {
