@@ -132,7 +132,8 @@ class Child {
                 break;
             }
             if (std::chrono::steady_clock::now() >= end) {
-                ADD_FAILURE() << "the program still ran after " << kDeadline.count() << " s";
+                ADD_FAILURE() << "the program still ran after " << kDeadline.count()
+                              << " s: " << StderrSoFar();
                 return outcome;
             }
             std::this_thread::sleep_for(2ms);
@@ -140,11 +141,13 @@ class Child {
         outcome.exited = WIFEXITED(status_);
         outcome.code = outcome.exited ? WEXITSTATUS(status_) : -1;
         outcome.signal = WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
-        if (dir_.Exists(".stderr")) {
-            const auto bytes = dir_.Read(".stderr");
-            outcome.err.assign(bytes.begin(), bytes.end());
-        }
+        outcome.err = StderrSoFar();
         return outcome;
+    }
+
+    std::string StderrSoFar() const {
+        const auto bytes = dir_.Exists(".stderr") ? dir_.Read(".stderr") : std::vector<uint8_t>();
+        return std::string(bytes.begin(), bytes.end());
     }
 
   private:

@@ -1,5 +1,6 @@
 #include "platform/run/end_signals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace {
@@ -8,12 +9,14 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 constexpr int kSignalExitBase = 128;
 
-volatile std::sig_atomic_t gEndSignal = 0;
+// Lock-free, so the handler may touch it; taken with one exchange, so that a signal arriving
+// while the run looks is never wiped out by the look.
+std::atomic<int> gEndSignal = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void NoteEndSignal(int signal) {
-    if (gEndSignal == 0) {
-        gEndSignal = signal;
-    }
+    int none = 0;
+    gEndSignal.compare_exchange_strong(none, signal);
 }
 
 void Install(int signal, void (*handler)(int)) {
@@ -37,13 +40,12 @@ void CatchEndSignals() {
 }
 
 int PendingEndSignal() {
-    return gEndSignal;
+    return gEndSignal.load();
 }
 
 int TakeEndSignal() {
-    const int signal = gEndSignal;
-    gEndSignal = 0;
-    return signal;
+    // A plain load first: this runs at every millisecond of game clock.
+    return gEndSignal.load(std::memory_order_relaxed) == 0 ? 0 : gEndSignal.exchange(0);
 }
 
 int ExitCodeAfterSignal(int signal) {
