@@ -23,7 +23,7 @@ echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs" -E 'window|wayland|web_e2e'
-ASAN_OPTIONS=detect_leaks=0 ctest --preset asan -j"$jobs" -R 'window|wayland'
+ctest --preset asan-window -j"$jobs"
 
 echo "== fuzz targets, 30 s each"
 tools/run_fuzzers.sh 30
