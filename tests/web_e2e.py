@@ -2,8 +2,9 @@
 """The browser build end to end: builds the page with emscripten, serves it on 127.0.0.1,
 plays a key script in headless Chromium in each of the three set-ups, and checks that the
 final screen, the sound log and the top-ten table are those of the native headless run of
-the same script. Then the same script is played as a recorded game in real time, and the
-table it leaves must be there on the next visit.
+the same script. Then the same script is played as a recorded game in real time, and a game
+is typed on the page's keyboard through Chromium's DevTools protocol, umlaut included; the
+table each leaves must be there on the next visit.
 
 usage: web_e2e.py SOURCE_DIR BUILD_DIR PALVEK DATA_DIR SCRIPT
 Exit code 77 (skipped) when emscripten or Chromium is missing."""
@@ -16,7 +17,11 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import measure_web  # noqa: E402  (the DevTools driver)
 
 SKIPPED = 77
 LETTERS = ["V", "C", "E"]
@@ -170,6 +175,34 @@ def kept_table(browser, port, scratch):
     return kept[0]
 
 
+def typed_table(browser, port, scratch):
+    """The table of a game typed in real time on the page's keyboard, as a German keyboard
+    sends the keys, seen on the next visit."""
+    profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
+    page = "http://127.0.0.1:%d/index.html?letter=V" % port
+    tools = measure_web.DevTools(browser, profile, page)
+    try:
+        if not tools.console_line(r"first picture", 30):
+            fail("the page showed no title")
+        name = [("J", "KeyJ"), ("ü", "BracketLeft"), ("r", "KeyR"), ("g", "KeyG"),
+                ("e", "KeyE"), ("n", "KeyN")]
+        steps = [(0.5, "F2"), (1.0, "SPACE"), (1.5, "ESC")]
+        steps += [(0.3, measure_web.character_key(c, code)) for c, code in name]
+        steps += [(0.3, "ENTER"), (0.5, "SPACE"), (0.5, measure_web.character_key("y", "KeyZ"))]
+        for pause, key in steps:
+            time.sleep(pause)
+            tools.press(key)
+        time.sleep(1)
+        tools.events.clear()
+        tools.call("Page.navigate", session=True, url=page)
+        kept = tools.console_line(r"kept PALVEK.TOP ([0-9a-f]*)", 30)
+        if tools.errors():
+            fail("the page threw: %s" % tools.errors()[0]["params"]["exceptionDetails"])
+        return kept.group(1) if kept else "none"
+    finally:
+        tools.close()
+
+
 def main():
     source, build, palvek, data, script = sys.argv[1:6]
     missing = [tool for tool in ("emcmake", "emcc") if not shutil.which(tool)]
@@ -181,7 +214,7 @@ def main():
               % ", ".join(missing))
         return SKIPPED
     page = build_page(source, build)
-    with tempfile.TemporaryDirectory(prefix="palvek-web-") as scratch:
+    with tempfile.TemporaryDirectory(prefix="palvek-web-", ignore_cleanup_errors=True) as scratch:
         site = os.path.join(scratch, "site")
         shutil.copytree(page, site)
         shutil.copy(script, os.path.join(site, "game.keys"))
@@ -203,6 +236,10 @@ def main():
             if kept_table(browser, server.port, scratch) != tables["V"]:
                 fail("the table of a game played in the page was not there on the next visit")
             print("web_e2e: the table of a game played in the page is there on the next visit")
+            typed = typed_table(browser, server.port, scratch)
+            if not typed.startswith(RANK_ONE):
+                fail("a game typed in the page left the table %s, not Jürgen first" % typed[:40])
+            print("web_e2e: a game typed on the page's keyboard puts Jürgen first")
         finally:
             server.stop()
     return 0

@@ -11,6 +11,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -18,11 +19,22 @@ import time
 
 IDLE_SECONDS = 10
 WINDOW = "1024,820"
+SHIFT = 8  # the protocol's modifier bit
 # The keys as a browser's keyboard sends them.
 KEYS = {
     "F2": {"key": "F2", "code": "F2", "windowsVirtualKeyCode": 113},
     "SPACE": {"key": " ", "code": "Space", "windowsVirtualKeyCode": 32, "text": " "},
+    "ESC": {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27},
+    "ENTER": {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "text": "\r"},
 }
+
+
+def character_key(character, code):
+    """A key that types character, as the layout in use puts it on the key at code."""
+    key = {"key": character, "code": code, "text": character}
+    if character.isupper():
+        key["modifiers"] = SHIFT
+    return key
 
 
 class DevTools:
@@ -108,8 +120,8 @@ class DevTools:
     def errors(self):
         return [e for e in self.events if e.get("method") == "Runtime.exceptionThrown"]
 
-    def press(self, name):
-        key = KEYS[name]
+    def press(self, name_or_key):
+        key = KEYS[name_or_key] if isinstance(name_or_key, str) else name_or_key
         self.call("Input.dispatchKeyEvent", session=True, type="keyDown", **key)
         up = {k: v for k, v in key.items() if k != "text"}
         self.call("Input.dispatchKeyEvent", session=True, type="keyUp", **up)
@@ -134,7 +146,8 @@ class DevTools:
         return ticks / os.sysconf("SC_CLK_TCK")
 
     def close(self):
-        self.process.kill()
+        # The browser's helper processes are in its own process group, which ends with it.
+        os.killpg(self.process.pid, signal.SIGKILL)
         self.process.wait()
 
 
