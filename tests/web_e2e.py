@@ -186,13 +186,15 @@ def typed_table(browser, port, scratch):
             fail("the page showed no title")
         name = [("J", "KeyJ"), ("ü", "BracketLeft"), ("r", "KeyR"), ("g", "KeyG"),
                 ("e", "KeyE"), ("n", "KeyN")]
+        # Pauses long enough for each screen to be up on a loaded machine.
         steps = [(0.5, "F2"), (1.0, "SPACE"), (1.5, "ESC")]
-        steps += [(0.3, measure_web.character_key(c, code)) for c, code in name]
-        steps += [(0.3, "ENTER"), (0.5, "SPACE"), (0.5, measure_web.character_key("y", "KeyZ"))]
+        steps += [(1.2 if i == 0 else 0.2, measure_web.character_key(c, code))
+                  for i, (c, code) in enumerate(name)]
+        steps += [(0.5, "ENTER"), (0.8, "SPACE"), (0.8, measure_web.character_key("y", "KeyZ"))]
         for pause, key in steps:
             time.sleep(pause)
             tools.press(key)
-        time.sleep(1)
+        time.sleep(1.5)
         tools.events.clear()
         tools.call("Page.navigate", session=True, url=page)
         kept = tools.console_line(r"kept PALVEK.TOP ([0-9a-f]*)", 30)
