@@ -162,11 +162,11 @@ TEST_P(SweepKeys, ActAsTheKeyTableSays) {
     EXPECT_EQ(brickTotal, 1) << "only the brick first chosen is counted";
     EXPECT_EQ(brickCounts[c.firstBrick], 1);
     EXPECT_EQ(fallRow, 0);
-    EXPECT_EQ(game.Pixel(WellCellX(kVga256, fallColumn) + 2, 2),
-              FixtureBrickColour(kVga256, kEmptyCell));
+    EXPECT_EQ(game.BrickDifference(WellCellX(kVga256, fallColumn), 0, kEmptyCell), "");
     for (int16_t slot = 1; slot <= kStackSlots; ++slot) {
-        EXPECT_EQ(game.Pixel((kStackSlotX0 + kStackSlotPitch * slot) + 2, 2),
-                  FixtureBrickColour(kVga256, brickStack.slots[slot]))
+        EXPECT_EQ(
+            game.BrickDifference(kStackSlotX0 + kStackSlotPitch * slot, 0, brickStack.slots[slot]),
+            "")
             << "slot " << slot;
     }
 }

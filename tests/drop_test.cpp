@@ -62,8 +62,9 @@ class Drop : public ::testing::Test {
         DropBrick();
     }
 
-    uint8_t CellColour(int16_t row) const {
-        return game.Pixel(WellCellX(kVga256, kColumn) + 2, WellCellY(row) + 2);
+    // Where the cell of the column in the row differs from the image of the code ("": nowhere).
+    std::string CellDifference(int16_t row, BrickCode code) const {
+        return game.BrickDifference(WellCellX(kVga256, kColumn), WellCellY(row), code);
     }
 
     GameFixture game;
@@ -79,16 +80,14 @@ std::vector<Cell> Column(int16_t fromRow, BrickCode code) {
     return cells;
 }
 
-const uint8_t kEmptyColour = FixtureBrickColour(kVga256, kEmptyCell);
-
 TEST_F(Drop, IntoAnEmptyColumnFallsToTheBottom) {
     DropBrickCode(3);
     EXPECT_EQ(board.at(kBottomRow, kColumn), 3);
     EXPECT_EQ(fallRow, kBottomRow);
     EXPECT_EQ(topRow, kBottomRow);
-    EXPECT_EQ(CellColour(kBottomRow), FixtureBrickColour(kVga256, 3));
+    EXPECT_EQ(CellDifference(kBottomRow, 3), "");
     for (int16_t row = 0; row < kBottomRow; ++row) {
-        EXPECT_EQ(CellColour(row), kEmptyColour) << row;
+        EXPECT_EQ(CellDifference(row, kEmptyCell), "") << row;
     }
 }
 
@@ -97,8 +96,8 @@ TEST_F(Drop, OntoABrickInRowTwoLandsInRowOneWithoutPixelSteps) {
     DropBrickCode(4);
     EXPECT_EQ(board.at(kTopWellRow, kColumn), 4);
     EXPECT_EQ(topRow, kTopWellRow);
-    EXPECT_EQ(CellColour(kTopWellRow), FixtureBrickColour(kVga256, 4));
-    EXPECT_EQ(CellColour(0), kEmptyColour);
+    EXPECT_EQ(CellDifference(kTopWellRow, 4), "");
+    EXPECT_EQ(CellDifference(0, kEmptyCell), "");
     EXPECT_EQ(rowValues[kTopWellRow], 14 * 4);
 }
 
@@ -114,7 +113,7 @@ TEST_P(DropIntoAFullColumn, EndsTheGameAndChangesNothingInTheWell) {
     }
     EXPECT_EQ(score, scoreBefore);
     EXPECT_EQ(bonus, 0);
-    EXPECT_EQ(CellColour(kTopWellRow), FixtureBrickColour(kVga256, 2));
+    EXPECT_EQ(CellDifference(kTopWellRow, 2), "");
     EXPECT_EQ(GameClockMs() - startMs, kRumbleMs) << "only the landing sound plays";
 }
 
@@ -140,7 +139,7 @@ TEST_P(ColumnEraser, WipesItsColumnAndBanksEveryValue) {
     EXPECT_FALSE(gameOverFlag);
     for (int16_t row = kTopWellRow; row <= kBottomRow; ++row) {
         EXPECT_EQ(board.at(row, kColumn), kEmptyCell) << row;
-        EXPECT_EQ(CellColour(row), kEmptyColour) << row;
+        EXPECT_EQ(CellDifference(row, kEmptyCell), "") << row;
         EXPECT_EQ(rowValues[row], 0) << row;
     }
     EXPECT_EQ(bonus, banked);
@@ -286,13 +285,13 @@ TEST_P(Bounce, OnlyOrdinaryBricksStoppingOnATroublemakerWhileTheSwitchIsOn) {
         EXPECT_EQ(bonus, 0);
         EXPECT_EQ(rowTotal, totalBefore);
         EXPECT_EQ(topRow, topBefore);
-        EXPECT_EQ(CellColour(c.stopRow), kEmptyColour);
-        EXPECT_EQ(CellColour(0), kEmptyColour);
+        EXPECT_EQ(CellDifference(c.stopRow, kEmptyCell), "");
+        EXPECT_EQ(CellDifference(0, kEmptyCell), "");
         ASSERT_FALSE(speaker.Tones().empty());
         EXPECT_EQ(speaker.Tones().back(), kRisenHz) << "no landing sound after the rise";
     } else {
         EXPECT_EQ(board.at(c.stopRow, kColumn), c.code);
-        EXPECT_EQ(CellColour(c.stopRow), FixtureBrickColour(kVga256, c.code));
+        EXPECT_EQ(CellDifference(c.stopRow, c.code), "");
         EXPECT_GT(score, scoreBefore);
         EXPECT_LE(speaker.Tones().back(), kHighestRumbleHz);
     }

@@ -255,12 +255,9 @@ TEST_F(Scoring, ARowOfSixesPaysAndCollapses) {
     EXPECT_EQ(score, 96 + 4 + 6 + 8100);
     EXPECT_EQ(bonus, score - rowTotal);
     EXPECT_EQ(topRow, kBottomRow);
-    EXPECT_EQ(game.Pixel(WellCellX(kVga256, 2) + 1, WellCellY(kBottomRow) + 1),
-              FixtureBrickColour(kVga256, 3));
-    EXPECT_EQ(game.Pixel(WellCellX(kVga256, 2) + 1, WellCellY(13) + 1),
-              FixtureBrickColour(kVga256, 0));
-    EXPECT_EQ(game.Pixel(WellCellX(kVga256, 9) + 1, WellCellY(kBottomRow) + 1),
-              FixtureBrickColour(kVga256, 0));
+    EXPECT_EQ(game.BrickDifference(WellCellX(kVga256, 2), WellCellY(kBottomRow), 3), "");
+    EXPECT_EQ(game.BrickDifference(WellCellX(kVga256, 2), WellCellY(13), kEmptyCell), "");
+    EXPECT_EQ(game.BrickDifference(WellCellX(kVga256, 9), WellCellY(kBottomRow), kEmptyCell), "");
 }
 
 TEST_F(Scoring, AMixedFullRowCollapsesWhileTheBonusTakesUpTheDrop) {

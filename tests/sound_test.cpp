@@ -75,22 +75,26 @@ uint32_t AddRumble(Calls& calls, uint32_t from) {
     return at;
 }
 
-// A collapse of the bottom row: for each column c the tone c x 14 + payout, then silence.
-void AddCollapse(Calls& calls, uint32_t at, int32_t payout) {
-    for (int32_t c = 0; c < kColumns; ++c) {
-        calls.push_back({at, Audible(c * 14 + payout)});
-        calls.push_back({at, 0});
+// A collapse of the bottom row: for each row i from 14 up to the top row, for each column c,
+// the tone c x i + payout, then silence.
+void AddCollapse(Calls& calls, uint32_t at, int32_t payout, int32_t topRow) {
+    for (int32_t i = kBottomRow; i >= topRow; --i) {
+        for (int32_t c = 0; c < kColumns; ++c) {
+            calls.push_back({at, Audible(c * i + payout)});
+            calls.push_back({at, 0});
+        }
     }
 }
 
 // The click, the first step's wait, the fall to row 14 (the frame's top row at y 167), the
-// rumble and, for a payout of 0 or more, the collapse of the bottom row.
-Calls FallToTheBottom(int32_t payout) {
+// rumble and, for a payout of 0 or more, the collapse of the bottom row with the rows up to
+// the top row.
+Calls FallToTheBottom(int32_t payout, int32_t topRow = kBottomRow) {
     Calls calls;
     AddClick(calls, 0);
     const uint32_t landed = AddRumble(calls, AddFall(calls, 5 + kStartDelayMs, 167));
     if (payout >= 0) {
-        AddCollapse(calls, landed, payout);
+        AddCollapse(calls, landed, payout, topRow);
     }
     return calls;
 }
@@ -99,6 +103,15 @@ void Put(int16_t row, int16_t column, BrickCode code) {
     board.at(row, column) = code;
     if (row < topRow) {
         topRow = row;
+    }
+}
+
+// The bottom row filled with the code, but for one column.
+void BottomRowBut(int16_t gap, BrickCode code) {
+    for (int16_t column = 0; column < kColumns; ++column) {
+        if (column != gap) {
+            Put(kBottomRow, column, code);
+        }
     }
 }
 
@@ -291,14 +304,18 @@ const std::vector<SoundCase> kCases = {
      335, 335, 0},
     {"FullRowOfOneKindCollapsesWithItsPayout",
      [] {
-         for (int16_t column = 0; column < kColumns; ++column) {
-             if (column != kColumn) {
-                 Put(kBottomRow, column, 1);
-             }
-         }
+         BottomRowBut(kColumn, 1);
          ReadyToDrop(1);
      },
      [] { DropBrick(); }, [] { return FallToTheBottom(225); }, 401, 401, 1},
+    {"CollapseTonesEveryRowDownToTheTopRow",
+     [] {
+         BottomRowBut(kColumn, 1);
+         Put(13, 0, 2);
+         Put(12, 0, 3);
+         ReadyToDrop(1);
+     },
+     [] { DropBrick(); }, [] { return FallToTheBottom(225, 12); }, 401, 401, 1},
     {"MixedRowCollapsesWithoutTheLowestTones",
      [] {
          for (int16_t column = 0; column < kColumns; ++column) {
