@@ -25,19 +25,37 @@ cp "$data"/* "$scratch/"
 cd "$scratch"
 export XDG_CONFIG_HOME="$scratch/config" SDL_AUDIODRIVER=dummy
 
+# Waits up to five seconds for the shell condition to hold; false when it never does. A window
+# manager under load takes its time, so nothing here trusts a fixed pause.
+await() {
+    for _ in $(seq 50); do
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 # Starts the game with the given options and waits for its window; its id in $window.
 start_game() {
     "$palvek" "$@" V >out.txt 2>err.txt &
     game_pid=$!
-    window=$(timeout 20 xdotool search --sync --name PALVEK | head -1)
-    [ -n "$window" ] || fail "no window named PALVEK"
+    timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no window named PALVEK"
+    # SDL makes the X window anew when it sets up the renderer: the one to hold is the one
+    # still there once the game has settled.
     sleep 1
+    await 'window=$(xdotool search --onlyvisible --name PALVEK | tail -1); [ -n "$window" ]' ||
+        fail "the window named PALVEK went away: $(cat err.txt)"
 }
 # F4 on the title ends the run.
 end_game() {
     xdotool key F4
     wait_for_game
     [ "$game_code" -eq 0 ] || fail "exit code $game_code: $(cat err.txt)"
+}
+# The window manager is ready once it names itself on the root window; a window mapped before
+# that stays unmanaged.
+await 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+title() {
+    xdotool getwindowname "$window"
 }
 geometry() {
     xdotool getwindowgeometry "$window" | awk '/Position/ { p = $2 } /Geometry/ { g = $2 }
@@ -46,12 +64,11 @@ geometry() {
 
 start_game
 xdotool windowsize "$window" 800 600 windowmove "$window" 100 80
+await '[ "$(geometry | cut -d" " -f2)" = 800x600 ]' || fail "the window did not take 800x600: $(geometry)"
 sleep 0.5
 placed=$(geometry)
-[ "${placed#* }" = "800x600" ] || fail "the window did not take 800x600: $placed"
 xdotool key F11
-sleep 0.5
-[ "$(geometry)" = "0,0 1024x768" ] || fail "F11 did not fill the screen: $(geometry)"
+await '[ "$(geometry)" = "0,0 1024x768" ]' || fail "F11 did not fill the screen: $(geometry)"
 end_game
 [ -s config/palvek/window ] || fail "no window state under \$XDG_CONFIG_HOME/palvek"
 [ -z "$(grep -l "PALVEK window" PALVE* 2>/dev/null)" ] || fail "the window state is in a game file"
@@ -59,8 +76,7 @@ end_game
 start_game
 [ "$(geometry)" = "0,0 1024x768" ] || fail "the second run is not in full screen: $(geometry)"
 xdotool key F11
-sleep 0.5
-[ "$(geometry)" = "$placed" ] || fail "out of full screen at $(geometry), not at $placed"
+await '[ "$(geometry)" = "$placed" ]' || fail "out of full screen at $(geometry), not at $placed"
 end_game
 
 rm -rf config
@@ -68,17 +84,14 @@ rm -rf config
 start_game --scale 9
 [ "$(geometry | cut -d' ' -f2)" = "640x480" ] || fail "--scale 9 gave $(geometry)"
 xdotool windowsize "$window" 100 100
-sleep 0.5
-smallest=$(geometry)
-[ "${smallest#* }" = "320x240" ] || fail "the window shrank to ${smallest#* }, below 320x240"
+await '[ "$(geometry | cut -d" " -f2)" = 320x240 ]' ||
+    fail "the window shrank to $(geometry | cut -d' ' -f2), not to 320x240"
 xdotool key F12
-sleep 0.5
-[ "$(xdotool getwindowname "$window")" = "PALVEK - palvek-001.png" ] ||
-    fail "F12 shows '$(xdotool getwindowname "$window")' in the title"
+await '[ "$(title)" = "PALVEK - palvek-001.png" ]' || fail "F12 shows '$(title)' in the title"
 [ -s palvek-001.png ] || fail "F12 wrote no palvek-001.png"
-sleep 2
-[ "$(xdotool getwindowname "$window")" = "PALVEK" ] ||
-    fail "two seconds after F12 the title is still '$(xdotool getwindowname "$window")'"
+sleep 1.5
+[ "$(title)" = "PALVEK - palvek-001.png" ] || fail "F12's file name left the title before two seconds"
+await '[ "$(title)" = PALVEK ]' || fail "two seconds after F12 the title is still '$(title)'"
 end_game
 
 # ALSA without a sound card fills the terminal unless it is kept quiet.

@@ -46,10 +46,11 @@ std::optional<std::string> FreeScreenshotName() {
         char name[32];
         std::snprintf(name, sizeof name, "palvek-%03d.png", n);
         // Anything of that name, a dangling link or a link loop too, takes the number; a name
-        // that cannot be looked at is taken as well. This never throws.
+        // that cannot be looked at is taken as well. This never throws; a missing name comes
+        // back as not_found with its ENOENT in the error code.
         std::error_code error;
         const auto status = std::filesystem::symlink_status(name, error);
-        if (!error && status.type() == std::filesystem::file_type::not_found) {
+        if (status.type() == std::filesystem::file_type::not_found) {
             return std::string(name);
         }
     }
