@@ -46,6 +46,7 @@ move-cells-right|display/playfield.cpp|s/kCellPitch \* S\(\) \* column \+ 1\)/kC
 glyph-row-e|display/font.cpp|s/\{0x65, \{"\.\.\.\.\.", "\.###\.", "#\.\.##"/{0x65, {".....", ".###.", "#.###"/
 glyph-row-unused-Q|display/font.cpp|s/\{0x51, \{"\.###\.", "#\.\.\.#", "#\.\.\.#", "#\.#\.#", "\.###\.", "\.\.\.\.#"/{0x51, {".###.", "#...#", "#...#", "#.#.#", ".###.", "...#."/
 glyph-row-sharp-s|display/font.cpp|s/\{0xE1, \{"\.##\.\.", "#\.\.#\.", "###\.\."/{0xE1, {".##..", "#..#.", "##..."/
+bgi-font-row-A|platform/machine/bgi_font.cpp|s/\{'A', \{"\.\.##\.\.\.\.",\n(\s*)"\.####\.\.\.",/{'A', {"..##....",\n$1".#####..",/
 label-shadow-moved|display/text.cpp|s/VgaDrawText\(static_cast<int16_t>\(x \+ 1\)/VgaDrawText(static_cast<int16_t>(x + 2)/
 sound-click-ignores-switch|game/click.cpp|s/if \(soundOn\) \{/if (true) {/
 sound-fall-tone-ignores-switch|game/drop.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(FallTone\(y\)\);/if (true) {\n$1SpeakerTone(FallTone(y));/
@@ -74,7 +75,7 @@ fi
 src=${work:-$scratch}/src
 mkdir -p "$src"
 if [ -n "$ref" ]; then
-    git -C "$repo" archive "$ref" | tar -x -C "$src"
+    git -C "$repo" archive "$ref" | tar -x -m -C "$src"  # -m: a kept build sees every file anew
 else
     (cd "$repo" && git ls-files -co --exclude-standard -z | xargs -0 tar -c --no-recursion) |
         tar -x -C "$src"
