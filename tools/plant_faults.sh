@@ -1,7 +1,8 @@
 #!/bin/bash
 # Plants small faults a player would notice, one at a time, each in a scratch copy of the
 # tree, builds it and runs the test suite against it; prints which faults the suite missed.
-# A measure of the suite, not part of CI.
+# A measure of the suite, not part of CI; the real-window tests are left out (no fault here is
+# one of the window).
 #   tools/plant_faults.sh [--ref REV] [--keep DIR] [--dry] [NAME ...]
 # --ref REV  plants into the tree of a commit (say main) instead of the working tree
 # --keep DIR copies the tree and builds in DIR and leaves both there, so that a second run
@@ -19,7 +20,7 @@ while [ $# -gt 0 ]; do
         --ref) ref=$2; shift 2 ;;
         --keep) work=$2; shift 2 ;;
         --dry) dry=true; shift ;;
-        --help|-h) sed -n '2,10p' "$0"; exit 0 ;;
+        --help|-h) sed -n '2,11p' "$0"; exit 0 ;;
         *) break ;;
     esac
 done
@@ -102,7 +103,7 @@ echo "building the unchanged tree in $build ..."
 cmake -S "$src" -B "$build" -DPALVEK_WERROR=OFF -DPALVEK_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs" >/dev/null
 run_suite() {
-    ctest --test-dir "$build" -j"$jobs" -E window_e2e --timeout 120 >"$scratch/ctest.log" 2>&1
+    ctest --test-dir "$build" -j"$jobs" -E '^window' --timeout 120 >"$scratch/ctest.log" 2>&1
 }
 if ! run_suite; then
     echo "the unchanged tree fails its own suite; see below" >&2
