@@ -106,6 +106,8 @@ cp "$root"/usr/share/palvek/* "$scratch/own/"
     fail "the game in a directory of its own failed"
 [ "$(name_at_rank "$scratch/own/PALVEK.TOP" 1)" = OWN ] || fail "the table was not kept in place"
 [ ! -e "$scratch/unused" ] || fail "a directory with the data files still made a player's directory"
+[ "$(cd "$scratch/own" && XDG_DATA_HOME="$scratch/unused" "$palvek" --where)" = "$scratch/own" ] ||
+    fail "--where does not name the directory that holds the data files"
 [ "$(XDG_DATA_HOME="$scratch/unused" "$palvek" --where --dir "$scratch/own")" = "$scratch/own" ] ||
     fail "--where does not name the --dir directory"
 
