@@ -64,6 +64,15 @@ step-cga-palette-line-everywhere|screens/options_screen.cpp|s/if \(displayKind =
 step-speed-test-one-short|screens/options_screen.cpp|s/kSpeedTestSteps = 19;/kSpeedTestSteps = 18;/
 step-title-not-back-after-options|screens/title.cpp|s/OptionsScreen\(\);\n(\s*)RestoreTitlePicture\(\);/OptionsScreen();/
 bar-boundary-off-by-one|screens/options_screen.cpp|s/kBarBoundaryBase = 332;/kBarBoundaryBase = 333;/
+save-over-the-other-games-table|files/highscores.cpp|s/if \(ReadFileIfWhole\(kHighScoreFile, bytes, kTableBytes\)\) \{/if (false) {/
+save-without-the-lock|files/highscores.cpp|s/const DirectoryLock lock\(kHighScoreFile\);//g
+save-fixed-temporary-name|platform/machine/safe_write.cpp|s/name = TemporaryName\(target\);/name = target + ".new";/; s/O_WRONLY \| O_CREAT \| O_EXCL \| O_NOFOLLOW \| O_CLOEXEC/O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC/
+save-forgets-mode-and-owner|platform/machine/safe_write.cpp|s/\n\s*CarryOwnerAndMode\(handle, old\);//
+save-replaces-the-link|platform/machine/safe_write.cpp|s/const std::string target = FollowLinks\(path\);/const std::string target = path;/
+save-not-in-place-when-the-directory-refuses|platform/machine/safe_write.cpp|s/if \(exists && IsPermissionError\(errno\)\) \{/if (false) {/
+save-leaves-its-new-file-behind|platform/machine/safe_write.cpp|s/::unlink\(temporary\.c_str\(\)\);//
+save-in-place-truncating-first|platform/machine/dosfile.cpp|s/void WriteWholeFile\(const std::string& name, const uint8_t\* bytes, size_t count\) \{/void WriteWholeFile(const std::string& name, const uint8_t* bytes, size_t count) {\n    const int cut = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);\n    ::close(cut);/
+read-waits-on-a-pipe|platform/machine/dosfile.cpp|s/O_RDWR \| O_NONBLOCK \| O_NOCTTY \| O_CLOEXEC/O_RDWR | O_NOCTTY | O_CLOEXEC/; s/!S_ISREG\(st\.st_mode\)\)/false)/
 EOF
 )
 
