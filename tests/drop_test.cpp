@@ -189,25 +189,26 @@ constexpr int kBottomBrickTop = 168;
 
 class FallSteps : public Drop, public ::testing::WithParamInterface<FallCase> {};
 
-TEST_P(FallSteps, ShowTheBrickOnePixelFurtherAtEveryStepAndNothingBehindIt) {
-    constexpr int kX = 189;  // 110 + 13 x 6 + 1
-    const FallCase& c = GetParam();
-    troublemakerOn = 1;
-    BuildColumn(c.column);
-    const uint8_t empty = FixtureBrickColour(kVga256, kEmptyCell);
+// Drops the brick into column 6 (x 110 s + 13 s x 6 + 1) and looks at the column during every
+// wait of the drop.
+std::vector<View> WatchDrop(const GameFixture& game, DisplayKind kind, BrickCode code, int floor) {
+    const int s = kind == kEga ? 2 : 1;
+    const int left = 110 * s + 13 * s * kColumn + 1;
+    const int right = left + 12 * s;
+    const uint8_t empty = FixtureBrickColour(kind, kEmptyCell);
     std::vector<View> views;
     uint32_t start = 0;
     auto look = [&](uint32_t ms) {
         int top = -1;
         for (int y = 0; y <= kBottomBrickTop && top < 0; ++y) {
-            const bool corner = game.Pixel(kX, y) == FixtureBrickMark(kVga256, c.code);
-            top = corner && game.BrickDifference(kX, y, c.code).empty() ? y : -1;
+            const bool corner = game.Pixel(left, y) == FixtureBrickMark(kind, code);
+            top = corner && game.BrickDifference(left, y, code).empty() ? y : -1;
         }
-        const int clearTo = top < 0 ? c.floor : std::max(c.floor, top);
+        const int clearTo = top < 0 ? floor : std::max(floor, top);
         const ScreenView screen = VisibleScreen();
         bool clean = true;
         for (int y = 0; y < clearTo; ++y) {
-            for (int x = kX; x <= kX + 12 && (top < 0 || y < top || y > top + 11); ++x) {
+            for (int x = left; x <= right && (top < 0 || y < top || y > top + 11); ++x) {
                 clean = clean && screen.pixels[y * screen.width + x] == empty;
             }
         }
@@ -215,11 +216,25 @@ TEST_P(FallSteps, ShowTheBrickOnePixelFurtherAtEveryStepAndNothingBehindIt) {
     };
     SpeakerListener watcher(look);
     start = GameClockMs();
-    DropBrickCode(c.code);
-    ASSERT_EQ(views.size(), c.views.size());
+    carrierCode = code;
+    fallColumn = kColumn;
+    fallRow = 0;
+    DropBrick();
+    return views;
+}
+
+void ExpectViews(const std::vector<View>& views, const std::vector<View>& expected) {
+    ASSERT_EQ(views.size(), expected.size());
     for (size_t i = 0; i < views.size(); ++i) {
-        ASSERT_EQ(views[i], c.views[i]) << "wait " << i;
+        ASSERT_EQ(views[i], expected[i]) << "wait " << i;
     }
+}
+
+TEST_P(FallSteps, ShowTheBrickOnePixelFurtherAtEveryStepAndNothingBehindIt) {
+    const FallCase& c = GetParam();
+    troublemakerOn = 1;
+    BuildColumn(c.column);
+    ExpectViews(WatchDrop(game, kVga256, c.code, c.floor), c.views);
 }
 
 // The click and the first step's wait with the brick in row 1 (y 12); a pixel step a
@@ -256,6 +271,18 @@ INSTANTIATE_TEST_SUITE_P(
         FallCase{"EraserThroughBricks", kColumnEraser, Column(9, 2), 0, Fall(168, true)},
         FallCase{"BounceOffATroublemaker", 4, {{9, kTroublemaker}}, 108, FallAndRise()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same fall through the graphics library's frames on CGA and EGA.
+class FallStepsBgi : public ::testing::TestWithParam<DisplayKind> {};
+
+TEST_P(FallStepsBgi, ShowTheBrickOnePixelFurtherAtEveryStep) {
+    GameFixture game(GetParam());
+    StartGame();
+    ExpectViews(WatchDrop(game, GetParam(), 3, 180), Fall(168, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, FallStepsBgi, ::testing::Values(kCga, kEga),
+                         [](const auto& info) { return info.param == kCga ? "Cga" : "Ega"; });
 
 struct BounceCase {
     const char* name;
