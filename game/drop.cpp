@@ -67,7 +67,7 @@ void DropBrick() {
     bool firstStep = true;
     bool falling = true;
     if (code != kColumnEraser && board.at(kTopWellRow, fallColumn) != kEmptyCell) {
-        gameOverFlag = 1;
+        gameOverFlag = true;
         falling = false;
     }
     while (falling && !gameOverFlag) {

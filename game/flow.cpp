@@ -22,7 +22,7 @@ void StartUp() {
         HaltProgram(0);
     }
     LoadSettings();
-    troublemakerOn = 0;
+    troublemakerOn = false;
     LoadHighScores();
     SeedRandomFromClock();
     SelectDisplay(cgaPaletteIndex);

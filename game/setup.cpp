@@ -12,8 +12,8 @@ void StartGame() {
         DrawBrickCount(kind);
     }
     currentDelay = gameSpeed;
-    soundOn = 1;
-    gameOverFlag = 0;
+    soundOn = true;
+    gameOverFlag = false;
     for (int16_t slot = 1; slot <= kStackSlots; ++slot) {
         brickStack.slots[slot] = kEmptySlot;
     }

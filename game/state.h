@@ -46,9 +46,9 @@ extern int32_t score;
 extern int16_t rowValues[kRows];  // rows 1..14
 extern int32_t rowTotal;
 extern int16_t currentDelay;
-extern uint8_t soundOn;
-extern uint8_t troublemakerOn;
-extern uint8_t gameOverFlag;
+extern bool soundOn;
+extern bool troublemakerOn;
+extern bool gameOverFlag;
 extern BrickCode carrierCode;
 extern int16_t fallColumn;
 extern int16_t fallRow;
