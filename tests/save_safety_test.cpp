@@ -21,7 +21,6 @@
 #include "support/file_runs.h"
 #include "support/test_support.h"
 
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;

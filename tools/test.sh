@@ -10,6 +10,14 @@ install_missing_packages "${PALVEK_BUILD_PACKAGES[@]}" "${PALVEK_TEST_PACKAGES[@
 jobs="$(nproc)"
 
 cd "$top"
+echo "== every source formatted as .clang-format says"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.c' '*.cpp' '*.h'
+else
+    find game display files screens platform tools tests bench fuzz \
+        \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 clang-format --dry-run -Werror
+
 echo "== build with warnings as errors, and test"
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"
