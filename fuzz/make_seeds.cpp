@@ -80,5 +80,14 @@ int main(int argc, char** argv) {
     WriteSeed(out / "fuzz_settings", "speed60_c2", {60, 0, 2, 0});
     WriteSeed(out / "fuzz_settings", "ten_bytes", {0x1F, 0x01, 0x07, 0x00, 1, 2, 3, 4, 5, 6});
     WriteVariants(out / "fuzz_highscores", HighScoreSeed());
+    const std::string game =
+        "seed 7 F2 wait 300 SPACE wait 2000 ESC # a comment\n"
+        "\"AB\xC3\xA4\" ENTER at 9000 chr:120 ext:59 S-F1 C-A shot a.png Y\n";
+    WriteSeed(out / "fuzz_keyscript", "game", Bytes(game.begin(), game.end()));
+    const std::string record = "seed 1\nat 12 chr:0\nat 4294967295 ext:255\n";
+    WriteSeed(out / "fuzz_keyscript", "record", Bytes(record.begin(), record.end()));
+    constexpr char kLine[] = "--seed=5\0--head\0--keys\0k.txt\0-v\0--\0--dir\0c";
+    const std::string line(kLine, sizeof kLine - 1);
+    WriteSeed(out / "fuzz_command_line", "options", Bytes(line.begin(), line.end()));
     return 0;
 }

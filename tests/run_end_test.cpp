@@ -28,7 +28,8 @@ constexpr int kExitUsage = 64;
 constexpr int kExitOutputFailed = 74;
 constexpr int kExitScriptEnded = 125;
 constexpr int kOutOfMemory = 203;
-constexpr auto kDeadline = 20s;
+// Generous: the sanitizer build takes seconds to end a run of a large script.
+constexpr auto kDeadline = 60s;
 // Long enough that a run waiting for a signal never ends by itself.
 const std::string kLingerForEver = "4000000000";
 

@@ -77,4 +77,42 @@ PY
 peak=$(od -An -td2 -v audio.raw | tr -s ' ' '\n' | sed 's/-//' | sort -n | tail -1)
 [ "${peak:-0}" -gt 1000 ] || fail "the sound output is silent (peak ${peak:-0})"
 
-echo "window_e2e: passed (exit 0, Jürgen at rank 1, $colours colours, sound peak $peak)"
+# F12 passes over a screenshot name that a link loop holds, and SIGTERM in play ends the run in
+# order: exit 143 (128 + 15) and the screenshot written.
+mkdir "$scratch/signal" && cp "$data"/* "$scratch/signal/" && cd "$scratch/signal"
+ln -s palvek-001.png palvek-001.png
+SDL_AUDIODRIVER=dummy "$palvek" --screenshot shot.png V >out.txt 2>err.txt &
+game_pid=$!
+timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no second window"
+press 0.5 key F2
+press 0.5 key F12
+sleep 0.5
+[ -s palvek-002.png ] || fail "F12 beside a link loop wrote no palvek-002.png: $(cat err.txt)"
+kill -TERM "$game_pid"
+wait_for_game
+[ "$game_code" -eq 143 ] || fail "exit code $game_code after SIGTERM, not 143: $(cat err.txt)"
+[ -s shot.png ] || fail "no screenshot after SIGTERM"
+
+# A display that goes away ends the run as a closed window does: exit 0, the screenshot
+# written, one line saying why. It needs an X server of its own to lose.
+mkdir "$scratch/lost" && cp "$data"/* "$scratch/lost/" && cd "$scratch/lost"
+exec 4<> <(:)
+Xvfb -displayfd 4 -screen 0 640x480x24 -nolisten tcp >xvfb.log 2>&1 &
+lost_xvfb_pid=$!
+trap 'kill "$lost_xvfb_pid" 2>/dev/null; end_own_processes' EXIT
+read -r -t 10 lost_display <&4 || fail "the second Xvfb did not start"
+exec 4>&-
+DISPLAY=:$lost_display SDL_AUDIODRIVER=dummy "$palvek" --screenshot shot.png V >out.txt 2>err.txt &
+game_pid=$!
+DISPLAY=:$lost_display timeout 20 xdotool search --sync --name PALVEK >/dev/null ||
+    fail "no window on the second display"
+DISPLAY=:$lost_display press 0.5 key F2
+sleep 0.5
+kill "$lost_xvfb_pid"
+wait_for_game
+[ "$game_code" -eq 0 ] || fail "exit code $game_code after the display went, not 0: $(cat err.txt)"
+[ -s shot.png ] || fail "no screenshot after the display went"
+grep -q "connection to the display was lost" err.txt || fail "no word of the lost display"
+
+echo "window_e2e: passed (exit 0, Jürgen at rank 1, $colours colours, sound peak $peak;" \
+    "F12 past a link loop, 143 after SIGTERM, 0 after a lost display)"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (one per file the game reads) and runs each for a fixed time.
+# Builds the libFuzzer targets (one per file the game reads, the key script and the command
+# line) and runs each for a fixed time.
 #
 #   tools/run_fuzzers.sh [SECONDS]     SECONDS per target, default 30 (CI calls it with 30)
 #
 # A longer hunt is the same command with a bigger number, e.g. tools/run_fuzzers.sh 600.
-# The targets run side by side, JOBS at a time (default: all eight at once).
+# The targets run side by side, JOBS at a time (default: eight at once).
 # Needs clang and libclang-rt-14-dev. Environment:
 #   BUILD_DIR   build directory (default build-fuzz in the source tree)
 #   JOBS        targets run at the same time (default 8)
@@ -18,7 +19,7 @@ SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$SOURCE_DIR/build-fuzz}
 JOBS=${JOBS:-8}
 TARGETS=(fuzz_title_VGA fuzz_title_CGA fuzz_title_EGA fuzz_bricks_VGA fuzz_bricks_CGA
-         fuzz_bricks_EGA fuzz_settings fuzz_highscores)
+         fuzz_bricks_EGA fuzz_settings fuzz_highscores fuzz_keyscript fuzz_command_line)
 
 CC=clang CXX=clang++ cmake -S "$SOURCE_DIR" -B "$BUILD_DIR" -DPALVEK_FUZZ=ON \
     -DPALVEK_TESTS=OFF -DPALVEK_BENCH=OFF >/dev/null

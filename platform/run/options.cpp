@@ -4,12 +4,29 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 PlatformOptions gOptions;
+
+// Text for a message, control characters as \xHH, so that the message stays one line.
+std::string Shown(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < ' ') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+            shown += hex;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
 
 template <typename T>
 T ParseValue(const std::string& option, const std::string& text, int64_t min, int64_t max) {
@@ -17,7 +34,7 @@ T ParseValue(const std::string& option, const std::string& text, int64_t min, in
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max) {
-        throw OptionsError{"option " + option + ": '" + text + "' is not a number from " +
+        throw OptionsError{"option " + option + ": '" + Shown(text) + "' is not a number from " +
                            std::to_string(min) + " to " + std::to_string(max)};
     }
     return static_cast<T>(value);
@@ -89,7 +106,7 @@ const OptionSpec& SpecOf(int value) {
 
 // The word as typed, up to its '=' if it has one.
 std::string OptionWord(const char* word) {
-    return std::string(word, std::strcspn(word, "="));
+    return Shown(std::string_view(word, std::strcspn(word, "=")));
 }
 
 std::string Candidates(const std::string& word) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/machine/program.h"
 #include "platform/window/sdl_keymap.h"
 #include "platform/window/sdl_screen.h"
 #include "platform/window/sdl_stats.h"
@@ -67,14 +68,22 @@ using SetDisplayLostHandler = DisplayLostHandler (*)(DisplayLostHandler);
 // The window whose display connection is watched (one a process).
 std::atomic<SdlWindowThread*> gWatchedWindow = nullptr;
 
-// Xlib calls this on the window's thread when the X server has gone, and ends the process
-// if it returns, from under the game thread in the middle of whatever it does. Instead the
-// window counts as closed, so that the game ends in order, and this thread, inside Xlib with
-// a dead connection, waits for the process to end.
+// The thread that owns the window; Xlib may find the connection gone on the game thread
+// too, when it wakes the window's event wait.
+std::atomic<std::thread::id> gWindowThreadId;
+
+// Xlib calls this when the X server has gone, and ends the process if it returns, from under
+// the game in the middle of whatever it does. Instead the window counts as closed, so that
+// the game ends in order. The window's thread, inside Xlib with a dead connection, waits for
+// the process to end; the game thread leaves Xlib and SDL the way it came, as a closed window
+// does, and touches neither again.
 int OnDisplayLost(void*) {
     std::fputs("palvek: the connection to the display was lost\n", stderr);
     if (SdlWindowThread* window = gWatchedWindow.load()) {
         window->DisplayLost();
+    }
+    if (std::this_thread::get_id() != gWindowThreadId.load()) {
+        throw WindowClosed{};
     }
     while (true) {
         ::pause();
@@ -100,6 +109,7 @@ void WatchDisplayConnection(SdlWindowThread* window) {
     }
     if (auto set = reinterpret_cast<SetDisplayLostHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) {
         gWatchedWindow = window;
+        gWindowThreadId = std::this_thread::get_id();
         set(OnDisplayLost);
     }
     ::dlclose(xlib);

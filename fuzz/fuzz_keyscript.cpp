@@ -1,0 +1,97 @@
+// Key scripts, any bytes: parsed, and when they parse, delivered into the keyboard buffer as
+// the game clock moves from 0 to its last millisecond in ever longer steps.
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/program.h"
+#include "platform/run/keyscript.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Steps of 1, 2, 4, ... 2^30 ms, then 2^30 at a time, up to the clock's last millisecond.
+constexpr int kLongestStep = 30;
+
+void Check(bool ok) {
+    if (!ok) {
+        std::abort();
+    }
+}
+
+int LinesOf(std::string_view text) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Every token takes at least one byte of the script; times stay within the clock.
+void CheckParsed(const KeyScript& script, std::string_view text) {
+    Check(script.tokens.size() <= text.size());
+    uint64_t earliest = 0;
+    for (const ScriptToken& token : script.tokens) {
+        if (token.kind == ScriptToken::Kind::Wait) {
+            earliest += token.value;
+        } else if (token.kind == ScriptToken::Kind::At) {
+            earliest = std::max<uint64_t>(earliest, token.value);
+        } else if (token.kind == ScriptToken::Kind::Shot) {
+            Check(token.value < script.shotFiles.size());
+        }
+        Check(earliest <= UINT32_MAX);
+    }
+}
+
+size_t KeysOf(const KeyScript& script) {
+    return static_cast<size_t>(
+        std::count_if(script.tokens.begin(), script.tokens.end(),
+                      [](const ScriptToken& t) { return t.kind == ScriptToken::Kind::Key; }));
+}
+
+// Delivers the script, reading every key the buffer holds after each step; no more keys
+// come out than the script typed, and the script is over by the end of the clock.
+void Deliver(KeyScript script) {
+    // A shot would write a file wherever the input names one.
+    std::erase_if(script.tokens,
+                  [](const ScriptToken& t) { return t.kind == ScriptToken::Kind::Shot; });
+    const size_t typed = KeysOf(script);
+    ResetPlatform();
+    StartKeyScript(std::move(script));
+    size_t read = 0;
+    try {
+        for (int step = 0; GameClockMs() < UINT32_MAX; step = std::min(step + 1, kLongestStep)) {
+            const uint32_t left = UINT32_MAX - GameClockMs();
+            DelayMs(static_cast<int32_t>(std::min(left, 1u << step)));
+            // Only this loop moves the clock: a poll that finds nothing is the last.
+            while (GameClockMs() < UINT32_MAX && KeyAvailable()) {
+                read += ReadKeyByte() == 0 ? 0 : 1;
+                Check(read <= typed);
+            }
+        }
+    } catch (const ProgramHalt&) {
+        // The run lingered past the end of its script, as a headless run does.
+    }
+    Check(KeyScriptFinished());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetUpWorkspace(kVga256);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    KeyScript script;
+    try {
+        script = ParseKeyScript(text);
+    } catch (const ScriptError& e) {
+        Check(e.line >= 1 && e.line <= LinesOf(text));
+        Check(!e.reason.empty());
+        return 0;
+    }
+    CheckParsed(script, text);
+    Deliver(std::move(script));
+    return 0;
+}
