@@ -137,6 +137,11 @@ SdlScreen::SdlScreen(const PlatformOptions& options)
         // The window's own memory (shared with the X server), not a texture of a renderer.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         onSurface_ = SDL_GetWindowSurface(window_) != nullptr;
+        if (!onSurface_) {
+            // Not every video driver has such memory (Wayland has not): the renderer it is.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
+            renderer_ = MakeRenderer(window_);
+        }
     }
 }
 
