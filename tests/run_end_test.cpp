@@ -386,10 +386,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyScriptFiles, ExactlySixteenMegabytesAreAccepted) {
     GameDir dir;
-    std::string text;
-    for (size_t i = 0; i < kSixteenMb / 2; ++i) {
-        text += "x\n";
-    }
+    // One long comment: the size is what is tested, and eight million keystrokes would only
+    // make the run slow (under the sanitizers, slower than the deadline).
+    std::string text = "#" + std::string(kSixteenMb - 2, '-') + "\n";
     dir.WriteText("k.txt", text);
     const Outcome r = Child(dir, {"--headless", "--keys", "k.txt", "--linger", "0"}).Wait();
     EXPECT_EQ(r.code, kExitScriptEnded) << r.err;
