@@ -40,6 +40,10 @@ bool IsBgi() {
 int16_t Scale() {
     return profile.scale;
 }
+// A layout x on the screen: times the display's scale, in the 16 bits of a screen coordinate.
+int16_t ScaledX(int16_t x) {
+    return static_cast<int16_t>(x * Scale());
+}
 // Where a number starts inside its backdrop: EGA numbers are not spaced, so they start
 // further in.
 int16_t NarrowFieldInset() {
@@ -64,16 +68,16 @@ void DrawPanelFields() {
     for (int16_t i = 1; i <= kBottomRow; ++i) {
         const int16_t y = CellY(i);
         if (i <= kBrickKinds) {
-            PutImageBlock(static_cast<int16_t>(kCounterX * Scale()), y, narrowBackdrop);
+            PutImageBlock(ScaledX(kCounterX), y, narrowBackdrop);
             PutImageBlock(kIconX, y, BrickImages[i]);
         }
         if (i == 11 || i == 13) {
             PutImageBlock(0, y, wideBackdrop);
         }
-        PutImageBlock(static_cast<int16_t>(kRowValueX * Scale()), y, wideBackdrop);
+        PutImageBlock(ScaledX(kRowValueX), y, wideBackdrop);
     }
     PutImageBlock(0, kBottomFieldY, wideBackdrop);
-    PutImageBlock(static_cast<int16_t>(kRowValueX * Scale()), kBottomFieldY, wideBackdrop);
+    PutImageBlock(ScaledX(kRowValueX), kBottomFieldY, wideBackdrop);
 }
 
 void DrawLabels() {
@@ -93,23 +97,21 @@ void DrawBgiPlayfield() {
     SetVisualPage(0);
     SetColor(profile.lineColor);
     SetLineStyle(SolidLn, 0, ega ? ThickWidth : NormWidth);
-    Line(static_cast<int16_t>(kFrameLeft * Scale()), 0, static_cast<int16_t>(kFrameLeft * Scale()),
-         kFrameBottomY);
+    Line(ScaledX(kFrameLeft), 0, ScaledX(kFrameLeft), kFrameBottomY);
     const int16_t rightLine = static_cast<int16_t>(right - Scale() + 1);
     Line(rightLine, 0, rightLine, kFrameBottomY);
     SetLineStyle(SolidLn, 0, NormWidth);
-    Line(static_cast<int16_t>(kFrameLeft * Scale()), kFrameBottomY, right, kFrameBottomY);
+    Line(ScaledX(kFrameLeft), kFrameBottomY, right, kFrameBottomY);
     if (ega) {
         SetFillStyle(SolidFill, kEgaPanelColour);
-        Bar(0, 0, static_cast<int16_t>(kPanelRight * Scale()), GetMaxY());
-        Bar(static_cast<int16_t>(kPanelRight * Scale()), kStripTopY, GetMaxX(), GetMaxY());
-        GetImage(0, 0, static_cast<int16_t>(kCellRight * Scale()), kCellBottom,
-                 BrickImages[kEmptySlot]);
+        Bar(0, 0, ScaledX(kPanelRight), GetMaxY());
+        Bar(ScaledX(kPanelRight), kStripTopY, GetMaxX(), GetMaxY());
+        GetImage(0, 0, ScaledX(kCellRight), kCellBottom, BrickImages[kEmptySlot]);
     }
     DrawPanelFields();
     SetColor(profile.textColor);
     DrawLabels();
-    DrawLabel(static_cast<int16_t>(kWellLeft * Scale()), kNameY, "PALVEK");
+    DrawLabel(ScaledX(kWellLeft), kNameY, "PALVEK");
     if (ega) {
         SetTextJustify(RightText, TopText);
         OutTextXY(static_cast<int16_t>(GetMaxX() - kCreditMargin), kNameY, kCreditLine);
@@ -176,16 +178,15 @@ void DrawStack() {
 
 void DrawBrickCount(int16_t kind) {
     SetBgiColour(profile.numberColor);
-    DrawNumberField(narrowBackdrop, static_cast<int16_t>(kCounterX * Scale()), CellY(kind),
-                    brickCounts[kind], kCounterWidth,
-                    static_cast<int16_t>(kCounterX * Scale() + NarrowFieldInset()));
+    DrawNumberField(narrowBackdrop, ScaledX(kCounterX), CellY(kind), brickCounts[kind],
+                    kCounterWidth, static_cast<int16_t>(ScaledX(kCounterX) + NarrowFieldInset()));
     DrawNumberField(wideBackdrop, 0, kBrickTotalY, brickTotal, kWideWidth, WideFieldInset());
     SetBgiColour(profile.textColor);
 }
 
 void DrawRowValue(int16_t row) {
     SetBgiColour(profile.numberColor);
-    const auto x = static_cast<int16_t>(kRowValueX * Scale());
+    const auto x = ScaledX(kRowValueX);
     const auto textX = static_cast<int16_t>(x + WideFieldInset());
     DrawNumberField(wideBackdrop, x, CellY(row), rowValues[row], kWideWidth, textX);
     DrawNumberField(wideBackdrop, x, kBottomFieldY, rowTotal, kWideWidth, textX);
