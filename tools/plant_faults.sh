@@ -43,7 +43,7 @@ move-help-line-right|screens/help.cpp|s/\{8, 12, 90,/{9, 12, 90,/
 move-topten-scores-right|files/highscores.cpp|s/kScoreFromRight = 54;/kScoreFromRight = 53;/
 move-credit-line-right|display/playfield.cpp|s/kCreditMargin = 4;/kCreditMargin = 3;/
 move-typed-name-down|screens/popup.cpp|s/kNameTextY = 32;/kNameTextY = 33;/
-move-cells-right|display/playfield.cpp|s/kCellPitch \* S\(\) \* column \+ 1\)/kCellPitch * S() * column + 2)/
+move-cells-right|display/layout.h|s/kCellPitch \* scale \* column \+ 1\)/kCellPitch * scale * column + 2)/
 glyph-row-e|display/font.cpp|s/\{0x65, \{"\.\.\.\.\.", "\.###\.", "#\.\.##"/{0x65, {".....", ".###.", "#.###"/
 glyph-row-unused-Q|display/font.cpp|s/\{0x51, \{"\.###\.", "#\.\.\.#", "#\.\.\.#", "#\.#\.#", "\.###\.", "\.\.\.\.#"/{0x51, {".###.", "#...#", "#...#", "#.#.#", ".###.", "...#."/
 glyph-row-sharp-s|display/font.cpp|s/\{0xE1, \{"\.##\.\.", "#\.\.#\.", "###\.\."/{0xE1, {".##..", "#..#.", "##..."/
