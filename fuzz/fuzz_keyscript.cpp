@@ -13,7 +13,9 @@
 
 namespace {
 
-// Steps of 1, 2, 4, ... 2^30 ms, then 2^30 at a time, up to the clock's last millisecond.
+// The clock moves a millisecond at a time for this long, as a polling game moves it, then in
+// steps of 2, 4, ... 2^30 ms and 2^30 at a time, up to the clock's last millisecond.
+constexpr uint32_t kExactMs = 4096;
 constexpr int kLongestStep = 30;
 
 void Check(bool ok) {
@@ -26,8 +28,9 @@ int LinesOf(std::string_view text) {
     return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// Every token takes at least one byte of the script; times stay within the clock.
-void CheckParsed(const KeyScript& script, std::string_view text) {
+// Every token takes at least one byte of the script; times stay within the clock. Returns
+// the earliest the script can be over.
+uint64_t CheckParsed(const KeyScript& script, std::string_view text) {
     Check(script.tokens.size() <= text.size());
     uint64_t earliest = 0;
     for (const ScriptToken& token : script.tokens) {
@@ -40,6 +43,7 @@ void CheckParsed(const KeyScript& script, std::string_view text) {
         }
         Check(earliest <= UINT32_MAX);
     }
+    return earliest;
 }
 
 size_t KeysOf(const KeyScript& script) {
@@ -49,8 +53,8 @@ size_t KeysOf(const KeyScript& script) {
 }
 
 // Delivers the script, reading every key the buffer holds after each step; no more keys
-// come out than the script typed, and the script is over by the end of the clock.
-void Deliver(KeyScript script) {
+// come out than the script typed, and a script due within the exact steps is over by then.
+void Deliver(KeyScript script, uint64_t earliestEnd) {
     // A shot would write a file wherever the input names one.
     std::erase_if(script.tokens,
                   [](const ScriptToken& t) { return t.kind == ScriptToken::Kind::Shot; });
@@ -59,9 +63,15 @@ void Deliver(KeyScript script) {
     StartKeyScript(std::move(script));
     size_t read = 0;
     try {
-        for (int step = 0; GameClockMs() < UINT32_MAX; step = std::min(step + 1, kLongestStep)) {
+        for (int step = 0; GameClockMs() < UINT32_MAX;) {
             const uint32_t left = UINT32_MAX - GameClockMs();
+            if (GameClockMs() >= kExactMs) {
+                step = std::min(step + 1, kLongestStep);
+            }
             DelayMs(static_cast<int32_t>(std::min(left, 1u << step)));
+            if (GameClockMs() == kExactMs) {
+                Check(earliestEnd > kExactMs || KeyScriptFinished());
+            }
             // Only this loop moves the clock: a poll that finds nothing is the last.
             while (GameClockMs() < UINT32_MAX && KeyAvailable()) {
                 read += ReadKeyByte() == 0 ? 0 : 1;
@@ -70,8 +80,8 @@ void Deliver(KeyScript script) {
         }
     } catch (const ProgramHalt&) {
         // The run lingered past the end of its script, as a headless run does.
+        Check(KeyScriptFinished());
     }
-    Check(KeyScriptFinished());
 }
 
 }  // namespace
@@ -91,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(!e.reason.empty());
         return 0;
     }
-    CheckParsed(script, text);
-    Deliver(std::move(script));
+    const uint64_t earliestEnd = CheckParsed(script, text);
+    Deliver(std::move(script), earliestEnd);
     return 0;
 }
