@@ -122,8 +122,8 @@ BrickCode ChooseBrick() {
 
 BrickCode RunCarrier() {
     BrickCode brick = ChooseBrick();
-    brickCounts[brick] = static_cast<int16_t>(brickCounts[brick] + 1);
-    brickTotal = static_cast<int16_t>(brickTotal + 1);
+    ++brickCounts[brick];
+    ++brickTotal;
     if (brickTotal % kSpeedUpEvery == 0) {
         SpeedUp();
     }
@@ -154,7 +154,7 @@ BrickCode RunCarrier() {
 
 void PushStack(BrickCode code) {
     if (brickStack.count < kStackSlots) {
-        brickStack.count = static_cast<int16_t>(brickStack.count + 1);
+        ++brickStack.count;
         brickStack.slots[brickStack.count] = code;
         DrawStack();
     }
@@ -163,7 +163,7 @@ void PushStack(BrickCode code) {
 BrickCode PopStack() {
     const BrickCode result = brickStack.slots[brickStack.count];
     brickStack.slots[brickStack.count] = kEmptySlot;
-    brickStack.count = static_cast<int16_t>(brickStack.count - 1);
+    --brickStack.count;
     DrawStack();
     return result;
 }
@@ -176,6 +176,6 @@ BrickCode TakeStackSlot(int16_t i) {
     }
     brickStack.slots[brickStack.count] = kEmptySlot;
     DrawStack();
-    brickStack.count = static_cast<int16_t>(brickStack.count - 1);
+    --brickStack.count;
     return result;
 }

@@ -92,7 +92,7 @@ void DropBrick() {
                 board.at(kTopWellRow, fallColumn) = kEmptyCell;
             }
         }
-        y = static_cast<int16_t>(y + 1);
+        ++y;
         if (soundOn) {
             SpeakerTone(FallTone(y));
         }
@@ -101,7 +101,7 @@ void DropBrick() {
         if ((y + 1) % kRowPitch != 0) {
             continue;
         }
-        fallRow = static_cast<int16_t>(fallRow + 1);
+        ++fallRow;
         if (code == kColumnEraser && board.at(fallRow, fallColumn) != kEmptyCell) {
             BankErasedBrick(fallRow);
         }

@@ -122,7 +122,7 @@ void CollapseFullRow() {
     }
     score += fullRowPayout;
     ShowBonus(score - rowTotal, false);
-    topRow = static_cast<int16_t>(topRow + 1);
+    ++topRow;
 }
 
 void ShowBonus(int32_t amount, bool add) {

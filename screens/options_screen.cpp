@@ -63,13 +63,13 @@ void OptionsScreen() {
         switch (WaitForMenuKey()) {
             case kKeyFaster:
                 if (gameSpeed > kFastestGameSpeed) {
-                    gameSpeed = static_cast<int16_t>(gameSpeed - 1);
+                    --gameSpeed;
                     DrawSpeedBar();
                 }
                 break;
             case kKeySlower:
                 if (gameSpeed < kSlowestGameSpeed) {
-                    gameSpeed = static_cast<int16_t>(gameSpeed + 1);
+                    ++gameSpeed;
                     DrawSpeedBar();
                 }
                 break;
@@ -120,7 +120,7 @@ void CycleCgaPalette() {
     }
     MemBlock screenCopy = GetMem(ImageSize(0, 0, GetMaxX(), GetMaxY()));
     GetImage(0, 0, GetMaxX(), GetMaxY(), screenCopy);
-    cgaPaletteIndex = static_cast<int16_t>(cgaPaletteIndex + 1);
+    ++cgaPaletteIndex;
     if (cgaPaletteIndex == kCgaModeCount) {
         cgaPaletteIndex = 0;
     }
