@@ -83,7 +83,9 @@ type_keys() {
 type_keys 0.5 -k F2
 type_keys 1.0 -k space
 type_keys 1.5 -k Escape
-type_keys 0.5 -d 60 "Jürgen"
+# The game-over box and the name entry come after the brick has landed; on a loaded machine a
+# software compositor takes its time, and a name typed before the entry clears its buffer is lost.
+type_keys 3.0 -d 60 "Jürgen"
 type_keys 0.3 -k Return
 sleep 1
 "${on_desktop[@]}" grim -t ppm "$game/desktop.ppm" || fail "grim could not take the picture"
