@@ -50,6 +50,10 @@ output HEADLESS-1 resolution 1024x768
 default_border none
 CONF
 user_env=(env -i PATH="$PATH" HOME="$game" XDG_RUNTIME_DIR="$runtime" LANG=C.UTF-8)
+# The sanitizer build's options go along.
+for name in ASAN_OPTIONS UBSAN_OPTIONS; do
+    [ -z "${!name:-}" ] || user_env+=("$name=${!name}")
+done
 "${as_user[@]}" "${user_env[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman \
     WLR_LIBINPUT_NO_DEVICES=1 sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1 &
 sway_pid=$!
