@@ -33,7 +33,7 @@ press() {
 press 0.5 key F2
 press 1.0 key space
 press 1.5 key Escape
-press 0.5 type --delay 60 "Jürgen"
+press 1.5 type --delay 60 "Jürgen"
 press 0.3 key Return
 press 0.5 key space
 press 0.5 type y
