@@ -44,13 +44,13 @@ constexpr int64_t kMaxScale = 16;
 
 // One line an option: its name, whether it takes a value, and what it sets (the name comes
 // along for the messages about a bad value).
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     bool takesValue;
     void (*set)(PlatformOptions& o, const std::string& name, const std::string& value);
 };
 
-const OptionSpec kOptionSpecs[] = {
+const OptionRow kOptionRows[] = {
     {"help", false, [](PlatformOptions& o, auto&, auto&) { o.help = true; }},
     {"version", false, [](PlatformOptions& o, auto&, auto&) { o.version = true; }},
     {"where", false, [](PlatformOptions& o, auto&, auto&) { o.where = true; }},
@@ -90,9 +90,9 @@ const std::vector<option>& LongOptions() {
     static const std::vector<option> options = [] {
         std::vector<option> table;
         int value = kFirstOption;
-        for (const OptionSpec& spec : kOptionSpecs) {
+        for (const OptionRow& row : kOptionRows) {
             table.push_back(
-                {spec.name, spec.takesValue ? required_argument : no_argument, nullptr, value++});
+                {row.name, row.takesValue ? required_argument : no_argument, nullptr, value++});
         }
         table.push_back({nullptr, 0, nullptr, 0});
         return table;
@@ -100,8 +100,8 @@ const std::vector<option>& LongOptions() {
     return options;
 }
 
-const OptionSpec& SpecOf(int value) {
-    return kOptionSpecs[value - kFirstOption];
+const OptionRow& RowOf(int value) {
+    return kOptionRows[value - kFirstOption];
 }
 
 // The word as typed, up to its '=' if it has one.
@@ -111,9 +111,9 @@ std::string OptionWord(const char* word) {
 
 std::string Candidates(const std::string& word) {
     std::string names;
-    for (const OptionSpec& spec : kOptionSpecs) {
-        if (std::string(spec.name).starts_with(word.substr(2))) {
-            names += (names.empty() ? "" : ", ") + std::string("--") + spec.name;
+    for (const OptionRow& row : kOptionRows) {
+        if (std::string(row.name).starts_with(word.substr(2))) {
+            names += (names.empty() ? "" : ", ") + std::string("--") + row.name;
         }
     }
     return names;
@@ -122,7 +122,7 @@ std::string Candidates(const std::string& word) {
 [[noreturn]] void RefuseOption(const char* word, int optionValue) {
     const std::string typed = OptionWord(word);
     if (optionValue >= kFirstOption) {
-        const bool takesValue = SpecOf(optionValue).takesValue;
+        const bool takesValue = RowOf(optionValue).takesValue;
         throw OptionsError{"option " + typed + (takesValue ? " needs a value" : " takes no value")};
     }
     const std::string candidates = Candidates(typed);
@@ -180,9 +180,9 @@ PlatformOptions ParseOptions(const std::vector<std::string>& arguments) {
         } else if (found == '?') {
             RefuseOption(words.words()[optind - 1], optopt);
         } else {
-            const OptionSpec& spec = SpecOf(found);
-            spec.set(options, std::string("--") + spec.name,
-                     spec.takesValue ? words.Typed(optarg) : std::string());
+            const OptionRow& row = RowOf(found);
+            row.set(options, std::string("--") + row.name,
+                    row.takesValue ? words.Typed(optarg) : std::string());
         }
     }
     // After "--" the rest is the game's, whatever it looks like.
