@@ -41,17 +41,17 @@ void SpeedUp() {
     if (soundOn) {
         SpeakerTone(kSpeedUpHz);
     }
-    currentDelay = static_cast<int16_t>(currentDelay - currentDelay / kSpeedUpDivisor);
+    currentDelay -= currentDelay / kSpeedUpDivisor;
     if (currentDelay < gameSpeed / kSpeedUpDivisor) {
-        currentDelay = static_cast<int16_t>(gameSpeed / kSpeedUpDivisor);
+        currentDelay = gameSpeed / kSpeedUpDivisor;
     }
     troublemakerOn = !troublemakerOn;
 }
 
 void Pause() {
     OpenPopup();
-    DrawLabel(static_cast<int16_t>(profile.popupX + kPauseTextX * profile.scale),
-              static_cast<int16_t>(profile.popupY + kPauseTextY), "GAME PAUSED");
+    DrawLabel(profile.popupX + kPauseTextX * profile.scale, profile.popupY + kPauseTextY,
+              "GAME PAUSED");
     while (!KeyAvailable()) {
     }
     while (KeyAvailable()) {
@@ -63,7 +63,7 @@ void Pause() {
 // The stack keys of one sweep step, in the order they are tested.
 void HandleStackKeys(BrickCode& brick) {
     if (lastKey >= kKeySlot1 && lastKey <= kKeySlot3) {
-        const int16_t i = static_cast<int16_t>(lastKey - '0');
+        const int16_t i = lastKey - '0';
         lastKey = 0;
         if (i <= brickStack.count) {
             brick = TakeStackSlot(i);
@@ -128,12 +128,12 @@ BrickCode RunCarrier() {
         SpeedUp();
     }
     DrawBrickCount(brick);
-    int16_t column = static_cast<int16_t>(RandomBelow(kStartColumns) + kLowestStartColumn);
+    int16_t column = RandomBelow(kStartColumns) + kLowestStartColumn;
     int16_t direction = RandomBelow(kDirectionDraw) < kLeftDraws ? -1 : 1;
     lastKey = 0;
     SpeakerOff();
     do {
-        column = static_cast<int16_t>(column + direction);
+        column += direction;
         DrawCell(0, column, brick);
         Click();
         DelayMs(currentDelay);
@@ -143,7 +143,7 @@ BrickCode RunCarrier() {
         HandleStackKeys(brick);
         DrawCell(0, column, kEmptyCell);
         if (column == 0 || column == kLastColumn) {
-            direction = static_cast<int16_t>(-direction);
+            direction = -direction;
         }
         HandleSwitchKeys();
     } while (lastKey == 0);

@@ -76,7 +76,7 @@ void DropBrick() {
             DrawCell(0, fallColumn, kEmptyCell);
             fallRow = kTopWellRow;
             DrawCell(kTopWellRow, fallColumn, code);
-            const auto right = static_cast<int16_t>(x + kCellRight * s);
+            const int16_t right = x + kCellRight * s;
             GetImageBlock(x, kFirstFrameTop, right, kFirstFrameTop + kFrameBottom, FallFrame);
             GetImageBlock(x, CellY(kTopWellRow), right, CellY(kTopWellRow) + kFrameBottom,
                           RiseFrame);

@@ -18,9 +18,9 @@ bool Holds(int16_t row, int16_t column, BrickCode code) {
 int16_t WeightedRowSum(int16_t row) {
     int16_t sum = 0;
     for (int16_t column = 0; column < kColumns; ++column) {
-        sum = static_cast<int16_t>(sum + board.at(row, column));
+        sum += board.at(row, column);
     }
-    return static_cast<int16_t>(RowWeight(row) * sum);
+    return RowWeight(row) * sum;
 }
 
 int32_t SumOfRowValues() {
@@ -69,17 +69,17 @@ void ScoreNeighbours() {
 
 void AddLandingValue() {
     const int16_t r = fallRow;
-    const int16_t v = static_cast<int16_t>(RowWeight(r) * board.at(r, fallColumn));
-    rowValues[r] = static_cast<int16_t>(rowValues[r] + v);
+    const int16_t v = RowWeight(r) * board.at(r, fallColumn);
+    rowValues[r] += v;
     rowTotal += v;
     score += v;
     DrawRowValue(r);
 }
 
 void BankErasedBrick(int16_t row) {
-    const int16_t v = static_cast<int16_t>(RowWeight(row) * board.at(row, fallColumn));
+    const int16_t v = RowWeight(row) * board.at(row, fallColumn);
     bonus += v;
-    rowValues[row] = static_cast<int16_t>(rowValues[row] - v);
+    rowValues[row] -= v;
     rowTotal -= v;
     DrawRowValue(row);
 }
@@ -99,8 +99,8 @@ bool TestFullRow(int16_t row) {
         }
     }
     if (oneKind) {
-        const int16_t base = static_cast<int16_t>(first * kFullRowFactor);
-        fullRowPayout = static_cast<int16_t>(base * base);
+        const int16_t base = first * kFullRowFactor;
+        fullRowPayout = base * base;
     }
     return full;
 }
@@ -110,7 +110,7 @@ void CollapseFullRow() {
     for (int16_t i = fullRow; i >= topRow; --i) {
         for (int16_t c = 0; c < kColumns; ++c) {
             if (soundOn) {
-                SpeakerTone(static_cast<int16_t>(c * i + fullRowPayout));
+                SpeakerTone(c * i + fullRowPayout);
             }
             board.at(i, c) = board.at(i - 1, c);
             DrawCell(i, c, board.at(i, c));

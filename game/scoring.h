@@ -14,5 +14,5 @@ void ShowBonus(int32_t amount, bool add);
 
 // The weight of a brick in a row: 14 in row 1 down to 1 in row 14.
 inline constexpr int16_t RowWeight(int16_t row) {
-    return static_cast<int16_t>(15 - row);
+    return 15 - row;
 }
