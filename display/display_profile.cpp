@@ -120,14 +120,12 @@ void InitBgiDisplay(DisplayKind kind, int16_t cgaPalette) {
     profile.lineColor = ega ? kEgaLines : kCgaLines;
     profile.numberColor = ega ? kEgaNumbers : kCgaNumbers;
     const int16_t s = profile.scale;
-    profile.brickImageSize = ImageSize(0, 0, static_cast<int16_t>(kCellRight * s), kCellBottom);
-    profile.fallFrameSize = ImageSize(0, 0, static_cast<int16_t>(kCellRight * s), kFrameBottom);
-    profile.wideBackdropSize =
-        ImageSize(0, 0, static_cast<int16_t>(kWideBackdropRight * s), kCellBottom);
-    profile.narrowBackdropSize =
-        ImageSize(0, 0, static_cast<int16_t>(kNarrowBackdropRight * s), kCellBottom);
+    profile.brickImageSize = ImageSize(0, 0, kCellRight * s, kCellBottom);
+    profile.fallFrameSize = ImageSize(0, 0, kCellRight * s, kFrameBottom);
+    profile.wideBackdropSize = ImageSize(0, 0, kWideBackdropRight * s, kCellBottom);
+    profile.narrowBackdropSize = ImageSize(0, 0, kNarrowBackdropRight * s, kCellBottom);
     profile.popupX = ega ? kEgaPopupX : kCgaPopupX;
-    profile.popupImageSize = ImageSize(0, 0, static_cast<int16_t>(150 * s), 50);
+    profile.popupImageSize = ImageSize(0, 0, 150 * s, 50);
     profile.popupY = kBgiPopupY;
     SetBkColor(0);
     ClearDevice();

@@ -26,8 +26,8 @@ inline constexpr int16_t kStripTopY = 182;
 
 // The top-left pixel of a cell of the well (row 0 is the carrier's row) at the display's scale.
 constexpr int16_t CellX(int16_t column, int16_t scale) {
-    return static_cast<int16_t>(kWellLeft * scale + kCellPitch * scale * column + 1);
+    return kWellLeft * scale + kCellPitch * scale * column + 1;
 }
 constexpr int16_t CellY(int16_t row) {
-    return static_cast<int16_t>(kRowPitch * row);
+    return kRowPitch * row;
 }

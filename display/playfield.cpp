@@ -42,7 +42,7 @@ int16_t Scale() {
 }
 // A layout x on the screen: times the display's scale, in the 16 bits of a screen coordinate.
 int16_t ScaledX(int16_t x) {
-    return static_cast<int16_t>(x * Scale());
+    return x * Scale();
 }
 // Where a number starts inside its backdrop: EGA numbers are not spaced, so they start
 // further in.
@@ -50,11 +50,11 @@ int16_t NarrowFieldInset() {
     return Scale() == 2 ? 28 : 0;
 }
 int16_t WideFieldInset() {
-    return static_cast<int16_t>(NarrowFieldInset() + NarrowFieldInset() / 2);
+    return NarrowFieldInset() + NarrowFieldInset() / 2;
 }
 
 int16_t StackSlotX(int16_t slot) {
-    return static_cast<int16_t>((38 + 17 * slot) * Scale());
+    return (38 + 17 * slot) * Scale();
 }
 
 void SetBgiColour(int16_t colour) {
@@ -98,7 +98,7 @@ void DrawBgiPlayfield() {
     SetColor(profile.lineColor);
     SetLineStyle(SolidLn, 0, ega ? ThickWidth : NormWidth);
     Line(ScaledX(kFrameLeft), 0, ScaledX(kFrameLeft), kFrameBottomY);
-    const int16_t rightLine = static_cast<int16_t>(right - Scale() + 1);
+    const int16_t rightLine = right - Scale() + 1;
     Line(rightLine, 0, rightLine, kFrameBottomY);
     SetLineStyle(SolidLn, 0, NormWidth);
     Line(ScaledX(kFrameLeft), kFrameBottomY, right, kFrameBottomY);
@@ -114,7 +114,7 @@ void DrawBgiPlayfield() {
     DrawLabel(ScaledX(kWellLeft), kNameY, "PALVEK");
     if (ega) {
         SetTextJustify(RightText, TopText);
-        OutTextXY(static_cast<int16_t>(GetMaxX() - kCreditMargin), kNameY, kCreditLine);
+        OutTextXY(GetMaxX() - kCreditMargin, kNameY, kCreditLine);
         SetTextJustify(LeftText, TopText);
     } else {
         DrawLabel(kWellLeft, kNameY, kCreditLine);
@@ -122,7 +122,7 @@ void DrawBgiPlayfield() {
 }
 
 void DrawVgaPlayfield() {
-    wellColor = static_cast<int16_t>(VgaGetPixel(4, 4));
+    wellColor = VgaGetPixel(4, 4);
     const auto panel = static_cast<uint8_t>(wellColor - 1);
     VgaBar(0, 0, kVgaMaxX, kVgaMaxY, static_cast<uint8_t>(wellColor));
     VgaLine(kFrameLeft, 0, kFrameLeft, kFrameBottomY, kVgaFrameColour);
@@ -143,7 +143,7 @@ void DrawNumberField(const MemBlock& backdrop, int16_t x, int16_t y, int32_t val
         return;
     }
     const std::string text = RightAligned(value, width);
-    const auto textY = static_cast<int16_t>(y + kTextDrop);
+    const int16_t textY = y + kTextDrop;
     if (IsBgi()) {
         OutTextXY(textX, textY, text);
     } else {
@@ -179,7 +179,7 @@ void DrawStack() {
 void DrawBrickCount(int16_t kind) {
     SetBgiColour(profile.numberColor);
     DrawNumberField(narrowBackdrop, ScaledX(kCounterX), CellY(kind), brickCounts[kind],
-                    kCounterWidth, static_cast<int16_t>(ScaledX(kCounterX) + NarrowFieldInset()));
+                    kCounterWidth, ScaledX(kCounterX) + NarrowFieldInset());
     DrawNumberField(wideBackdrop, 0, kBrickTotalY, brickTotal, kWideWidth, WideFieldInset());
     SetBgiColour(profile.textColor);
 }
@@ -187,7 +187,7 @@ void DrawBrickCount(int16_t kind) {
 void DrawRowValue(int16_t row) {
     SetBgiColour(profile.numberColor);
     const auto x = ScaledX(kRowValueX);
-    const auto textX = static_cast<int16_t>(x + WideFieldInset());
+    const int16_t textX = x + WideFieldInset();
     DrawNumberField(wideBackdrop, x, CellY(row), rowValues[row], kWideWidth, textX);
     DrawNumberField(wideBackdrop, x, kBottomFieldY, rowTotal, kWideWidth, textX);
     DrawNumberField(wideBackdrop, 0, kBottomFieldY, score, kWideWidth, WideFieldInset());

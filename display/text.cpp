@@ -39,8 +39,7 @@ void VgaDrawChar(int16_t x, int16_t y, uint8_t ch, uint8_t colour) {
     for (int row = 1; row <= kGlyphRows; ++row) {
         for (int column = 1; column <= kGlyphColumns; ++column) {
             if (glyph[row - 1] & (1 << (kGlyphColumns - column))) {
-                VgaPutPixel(static_cast<int16_t>(x + column - 1), static_cast<int16_t>(y + row - 1),
-                            colour);
+                VgaPutPixel(x + column - 1, y + row - 1, colour);
             }
         }
     }
@@ -48,15 +47,14 @@ void VgaDrawChar(int16_t x, int16_t y, uint8_t ch, uint8_t colour) {
 
 void VgaDrawText(int16_t x, int16_t y, const std::string& text, uint8_t colour) {
     for (size_t i = 0; i < text.size(); ++i) {
-        VgaDrawChar(static_cast<int16_t>(x + kCharAdvance * i), y, static_cast<uint8_t>(text[i]),
-                    colour);
+        VgaDrawChar(x + kCharAdvance * i, y, static_cast<uint8_t>(text[i]), colour);
     }
 }
 
 void DrawLabel(int16_t x, int16_t y, const std::string& text) {
     switch (displayKind) {
         case kVga256:
-            VgaDrawText(static_cast<int16_t>(x + 1), y, text, kShadowColour);
+            VgaDrawText(x + 1, y, text, kShadowColour);
             VgaDrawText(x, y, text, kTextColour);
             break;
         case kCga:
@@ -65,7 +63,7 @@ void DrawLabel(int16_t x, int16_t y, const std::string& text) {
         case kEga: {
             const std::string spaced = Spaced(text);
             SetColor(kEgaShadowColour);
-            OutTextXY(static_cast<int16_t>(x + kEgaShadowOffset), y, spaced);
+            OutTextXY(x + kEgaShadowOffset, y, spaced);
             SetColor(profile.textColor);
             OutTextXY(x, y, spaced);
             break;

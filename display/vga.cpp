@@ -45,8 +45,8 @@ uint16_t VgaGetPixel(int16_t x, int16_t y) {
 }
 
 uint16_t VgaImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    const int16_t width = static_cast<int16_t>(x2 - x1 + 1);
-    const int16_t height = static_cast<int16_t>(y2 - y1 + 1);
+    const int16_t width = x2 - x1 + 1;
+    const int16_t height = y2 - y1 + 1;
     return static_cast<uint16_t>(std::abs(width) * std::abs(height) + kVgaBlockHeaderBytes);
 }
 
@@ -115,9 +115,9 @@ void VgaBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
 }
 
 void VgaLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
-    const int16_t dx = static_cast<int16_t>(std::abs(x2 - x1));
-    const int16_t dy = static_cast<int16_t>(std::abs(y2 - y1));
-    int16_t err = static_cast<int16_t>(-((dx + 1) / 2));
+    const int16_t dx = std::abs(x2 - x1);
+    const int16_t dy = std::abs(y2 - y1);
+    int16_t err = -((dx + 1) / 2);
     const int16_t sx = x2 > x1 ? 1 : -1;
     const int16_t sy = y2 > y1 ? 1 : -1;
     int16_t x = x1;
@@ -125,12 +125,12 @@ void VgaLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
     VgaPutPixel(x, y, colour);
     while (x != x2 || y != y2) {
         if (err < 0) {
-            x = static_cast<int16_t>(x + sx);
-            err = static_cast<int16_t>(err + dy);
+            x += sx;
+            err += dy;
         }
         if (err >= 0 && y != y2) {
-            y = static_cast<int16_t>(y + sy);
-            err = static_cast<int16_t>(err - dx);
+            y += sy;
+            err -= dx;
         }
         VgaPutPixel(x, y, colour);
     }
