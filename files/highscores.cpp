@@ -137,17 +137,16 @@ void SaveCompletedEntries() {
 }
 
 int16_t PanelRight() {
-    return displayKind == kVga256 ? kVgaPanelRight
-                                  : static_cast<int16_t>(GetMaxX() - profile.scale);
+    return displayKind == kVga256 ? kVgaPanelRight : GetMaxX() - profile.scale;
 }
 
 void ClearPanel(uint8_t vgaColour) {
-    const auto left = static_cast<int16_t>(kPanelLeft * profile.scale);
+    const int16_t left = kPanelLeft * profile.scale;
     FillBlock(left, 0, PanelRight(), kPanelBottom, vgaColour, 0);
 }
 
 void DrawPanel() {
-    const auto left = static_cast<int16_t>(kPanelLeft * profile.scale);
+    const int16_t left = kPanelLeft * profile.scale;
     switch (displayKind) {
         case kCga:
             ClearPanel(0);
@@ -212,14 +211,14 @@ void ShowTopTen() {
     const int16_t s = profile.scale;
     const int16_t rightX = displayKind == kVga256 ? kVgaMaxX : GetMaxX();
     DrawPanel();
-    DrawLabel(static_cast<int16_t>(kHeadingX * s), 10, "PALVEK TOP 10");
+    DrawLabel(kHeadingX * s, 10, "PALVEK TOP 10");
     for (int i = 1; i <= kRanks; ++i) {
-        const auto y = static_cast<int16_t>(12 * i + 15);
-        DrawLabel(static_cast<int16_t>(kNameX * s), y, highScoreTable[i].name);
-        DrawLabel(static_cast<int16_t>(rightX - kScoreFromRight * s), y,
+        const int16_t y = 12 * i + 15;
+        DrawLabel(kNameX * s, y, highScoreTable[i].name);
+        DrawLabel(rightX - kScoreFromRight * s, y,
                   RightAligned(highScoreTable[i].score, kScoreWidth));
     }
-    DrawLabel(static_cast<int16_t>(kHeadingX * s), 170, "PRESS ANY KEY");
+    DrawLabel(kHeadingX * s, 170, "PRESS ANY KEY");
     while (!KeyAvailable()) {
     }
     ReadKeyByte();

@@ -12,6 +12,7 @@ constexpr const char* kSettingsFile = "PALVEK.CFG";
 constexpr int32_t kRecordBytes = 4;
 
 int16_t LoadInt16(const uint8_t* at) {
+    // The file holds the word as two bytes, low first; a high bit set makes it negative.
     return static_cast<int16_t>(at[0] | at[1] << 8);
 }
 
