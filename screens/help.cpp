@@ -56,8 +56,7 @@ constexpr HelpLine kTroublemakerLines[] = {
 template <size_t N>
 void DrawLines(const HelpLine (&lines)[N]) {
     for (const HelpLine& line : lines) {
-        DrawLabel(static_cast<int16_t>(line.fixedX + line.scaledX * profile.scale), line.y,
-                  line.text);
+        DrawLabel(line.fixedX + line.scaledX * profile.scale, line.y, line.text);
     }
 }
 
@@ -67,8 +66,7 @@ void HelpScreen() {
     ClearScreenForPage();
     DrawLines(kFirstLines);
     for (int16_t i = 1; i <= kBrickKinds; ++i) {
-        PutImageBlock(static_cast<int16_t>((22 + 15 * i) * profile.scale), kRowOfBricksY,
-                      BrickImages[i]);
+        PutImageBlock((22 + 15 * i) * profile.scale, kRowOfBricksY, BrickImages[i]);
     }
     DrawLines(kTopLines);
     PutImageBlock(kLeft, 88, BrickImages[kColumnEraser]);

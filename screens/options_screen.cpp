@@ -36,7 +36,7 @@ constexpr int16_t kSpeedTestY = 30;
 constexpr int16_t kPreviewY = 170;
 
 int16_t Scaled(int16_t x) {
-    return static_cast<int16_t>(x * profile.scale);
+    return x * profile.scale;
 }
 
 void DrawOptionsPage() {
@@ -94,7 +94,7 @@ void OptionsScreen() {
 
 // The filled part is drawn second, so the boundary column belongs to it.
 void DrawSpeedBar() {
-    const auto boundary = Scaled(static_cast<int16_t>(kBarBoundaryBase - gameSpeed));
+    const auto boundary = Scaled(kBarBoundaryBase - gameSpeed);
     const bool ega = displayKind == kEga;
     FillBlock(boundary, kBarTop, Scaled(kBarRight), kBarBottom, kVgaBarEmpty,
               ega ? kEgaBarEmpty : kCgaBarEmpty);
@@ -104,7 +104,7 @@ void DrawSpeedBar() {
 
 void SpeedTest() {
     for (int16_t i = 0; i < kSpeedTestSteps; ++i) {
-        const auto x = Scaled(static_cast<int16_t>(50 + 12 * i));
+        const auto x = Scaled(50 + 12 * i);
         PutImageBlock(x, kSpeedTestY, BrickImages[1]);
         if (soundOn) {
             Click();
@@ -116,7 +116,7 @@ void SpeedTest() {
 
 void CycleCgaPalette() {
     for (int16_t i = 1; i <= kBrickKinds; ++i) {
-        PutImage(static_cast<int16_t>(85 + 15 * i), kPreviewY, BrickImages[i], NormalPut);
+        PutImage(85 + 15 * i, kPreviewY, BrickImages[i], NormalPut);
     }
     MemBlock screenCopy = GetMem(ImageSize(0, 0, GetMaxX(), GetMaxY()));
     GetImage(0, 0, GetMaxX(), GetMaxY(), screenCopy);

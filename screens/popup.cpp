@@ -40,17 +40,17 @@ constexpr int16_t kNameTextY = 32;
 constexpr int16_t kNameEraseBottom = 40;
 
 int16_t Right() {
-    return static_cast<int16_t>(profile.popupX + kPopupWidth * profile.scale);
+    return profile.popupX + kPopupWidth * profile.scale;
 }
 int16_t Bottom() {
-    return static_cast<int16_t>(profile.popupY + kPopupHeight);
+    return profile.popupY + kPopupHeight;
 }
 
 int16_t BoxX(int16_t x) {
-    return static_cast<int16_t>(profile.popupX + x * profile.scale);
+    return profile.popupX + x * profile.scale;
 }
 int16_t BoxY(int16_t y) {
-    return static_cast<int16_t>(profile.popupY + y);
+    return profile.popupY + y;
 }
 
 bool IsNameCharacter(uint8_t byte) {
@@ -59,9 +59,8 @@ bool IsNameCharacter(uint8_t byte) {
 
 void EraseNameCell(size_t length) {
     const int16_t s = profile.scale;
-    const auto x1 = static_cast<int16_t>(profile.popupX + kNameTextX * s +
-                                         8 * s * (static_cast<int16_t>(length) - 1));
-    const auto x2 = static_cast<int16_t>(x1 + 8 * s);
+    const int16_t x1 = profile.popupX + kNameTextX * s + 8 * s * (static_cast<int>(length) - 1);
+    const int16_t x2 = x1 + 8 * s;
     FillBlock(x1, BoxY(kNameTextY), x2, BoxY(kNameEraseBottom), kVgaFill, popupFillColor);
 }
 
@@ -74,9 +73,7 @@ void OpenPopup() {
         VgaGetImage(x, y, Right(), Bottom(), popupSave);
         VgaBar(x, y, Right(), Bottom(), kVgaFill);
         VgaRectangle(x, y, Right(), Bottom(), kVgaOuterFrame);
-        VgaRectangle(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1),
-                     static_cast<int16_t>(x + kPopupWidth - 1),
-                     static_cast<int16_t>(y + kPopupHeight - 1), kVgaInnerFrame);
+        VgaRectangle(x + 1, y + 1, x + kPopupWidth - 1, y + kPopupHeight - 1, kVgaInnerFrame);
         return;
     }
     const bool ega = displayKind == kEga;
