@@ -64,27 +64,20 @@ class WebBackend final : public Backend {
 
     void WaitForGameClock(uint32_t ms) override {
         Clock::time_point now = Clock::now();
-        const auto [due, batchEnd] = pacer_.Start(ms, now);
-        Clock::time_point target = batchEnd;
+        ClockPacer::Wait wait = pacer_.Start(ms, now);
         while (true) {
             const bool keysArrived = Service(now);
             now = Clock::now();
-            if (keysArrived) {
-                // As in the window: the keys enter the buffer once this step is over, and the
-                // game goes on level with the wall clock instead of racing through the batch.
-                target = due;
-                if (now >= due) {
-                    pacer_.MoveMark(now - due);
-                    break;
-                }
+            if (keysArrived && pacer_.EndForKeys(wait, now)) {
+                break;
             }
-            if (now >= target) {
+            if (now >= wait.target) {
                 break;
             }
             // The picture cannot change while the game sleeps: only one still waiting to be
             // shown cuts the sleep short.
             const bool pictureWaits = !shown_.Shows(VisibleScreen());
-            SleepUntil(pictureWaits ? std::min(target, nextFrame_) : target);
+            SleepUntil(pictureWaits ? std::min(wait.target, nextFrame_) : wait.target);
             now = Clock::now();
         }
     }

@@ -21,7 +21,19 @@ class ClockPacer {
     // Something a player notices happened (a key, a new picture, a sound): the batches of
     // 1 ms steps stay short for a while.
     void NoteActivity(Clock::time_point now) { lastActivity_ = now; }
-    // A key ended a wait late: the game goes on level with the wall clock from here.
+    // Keys arrived during the wait: they enter the buffer once this step is over, so the wait
+    // ends when the wall clock reaches the game clock rather than at the batch's end. When that
+    // moment has passed, the game goes on level with the wall clock from here instead of racing
+    // through the rest of the batch. True when the wait is over.
+    bool EndForKeys(Wait& wait, Clock::time_point now) {
+        wait.target = wait.due;
+        if (now < wait.due) {
+            return false;
+        }
+        MoveMark(now - wait.due);
+        return true;
+    }
+    // A wait ended late: the game goes on level with the wall clock from here.
     void MoveMark(Clock::duration late) { mark_ += late; }
     // The wall-clock time at which the game clock reads ms.
     Clock::time_point TimeOf(uint32_t ms) const { return mark_ + std::chrono::milliseconds(ms); }

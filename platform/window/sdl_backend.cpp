@@ -66,23 +66,16 @@ class SdlBackend final : public Backend {
 
     void WaitForGameClock(uint32_t ms) override {
         Clock::time_point now = Clock::now();
-        const auto [due, batchEnd] = pacer_.Start(ms, now);
-        Clock::time_point target = batchEnd;
+        ClockPacer::Wait wait = pacer_.Start(ms, now);
         bool pictureLookedAt = false;
         while (true) {
             pictureLookedAt = Service(now) || pictureLookedAt;
             now = Clock::now();
-            if (keysWaiting_) {
-                // The keys enter the buffer as soon as this step is over, and the game goes on
-                // level with the wall clock rather than racing through the rest of the batch.
-                target = due;
-                if (now >= due) {
-                    pacer_.MoveMark(now - due);
-                    break;
-                }
+            if (keysWaiting_ && pacer_.EndForKeys(wait, now)) {
+                break;
             }
             // A signal ends the run at once rather than when the wait is over.
-            if (now >= target || closed_ || PendingEndSignal() != 0) {
+            if (now >= wait.target || closed_ || PendingEndSignal() != 0) {
                 break;
             }
             // The picture cannot change while the game thread sleeps: one look before is enough.
@@ -91,11 +84,11 @@ class SdlBackend final : public Backend {
                 pictureLookedAt = true;
             }
             window_->RestSpeakerWhenSilent(now);
-            window_->WaitForInput(target);
+            window_->WaitForInput(wait.target);
             now = Clock::now();
         }
         keysWaiting_ = false;
-        SdlStats().lastWaitLateMs = Milliseconds(now - target);
+        SdlStats().lastWaitLateMs = Milliseconds(now - wait.target);
     }
 
     void Poll() override { Service(Clock::now()); }
