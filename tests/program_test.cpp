@@ -252,15 +252,7 @@ Outcome RunOnFullDisk(const ScratchDir& dir, const Args& args, rlim_t limit) {
         ::close(errPipe[0]);
         const rlimit rl = {limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &rl);
-        std::vector<std::string> all = {PALVEK_BINARY, "--dir", dir.path()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(PALVEK_BINARY, argv.data());
-        ::_exit(127);
+        ExecPalvekIn(dir, args);
     }
     ::close(errPipe[1]);
     Outcome outcome;

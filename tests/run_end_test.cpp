@@ -72,15 +72,7 @@ class Child {
                 const rlimit rl = {limitBytes_, limitBytes_};
                 ::setrlimit(RLIMIT_AS, &rl);
             }
-            std::vector<std::string> all = {PALVEK_BINARY, "--dir", dir.path()};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            ::execv(PALVEK_BINARY, argv.data());
-            ::_exit(127);
+            ExecPalvekIn(dir, args);
         }
         if (stderrOnClosedPipe) {
             ::close(closedPipe[0]);

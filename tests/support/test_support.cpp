@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +223,18 @@ void WriteFixtureData(const std::string& directory) {
     WriteBgiFixtures(directory, kCga);
     WriteBgiFixtures(directory, kEga);
     ResetPlatform();
+}
+
+void ExecPalvekIn(const ScratchDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {PALVEK_BINARY, "--dir", dir.path()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(PALVEK_BINARY, argv.data());
+    ::_exit(127);
 }
 
 RunResult RunPalvek(const ScratchDir& dir, const std::vector<std::string>& args,

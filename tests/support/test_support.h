@@ -63,6 +63,8 @@ struct RunResult {
 // written to keys.txt there and passed with --headless --keys).
 RunResult RunPalvek(const ScratchDir& dir, const std::vector<std::string>& args,
                     const std::string& script = "");
+// In a forked child: replaces it with build/palvek --dir DIR and the arguments.
+[[noreturn]] void ExecPalvekIn(const ScratchDir& dir, const std::vector<std::string>& args);
 
 struct Png {
     int width = 0;
