@@ -2,6 +2,7 @@
 // and EGA, and the whole playing screen in each display set-up.
 #include <benchmark/benchmark.h>
 
+#include "base/state.h"
 #include "display/display_profile.h"
 #include "display/layout.h"
 #include "display/playfield.h"
@@ -9,7 +10,6 @@
 #include "display/vga.h"
 #include "files/images.h"
 #include "game/setup.h"
-#include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
 #include "screens/popup.h"

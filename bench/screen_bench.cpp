@@ -3,10 +3,10 @@
 // processor to 1280 x 960; and of a screenshot.
 #include <benchmark/benchmark.h>
 
+#include "base/state.h"
 #include "display/display_profile.h"
 #include "display/playfield.h"
 #include "game/setup.h"
-#include "game/state.h"
 #include "platform/machine/video.h"
 #include "platform/run/screenshot.h"
 #include "platform/window/screen_pixels.h"

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "base/state.h"
 #include "display/blocks.h"
 #include "display/display_profile.h"
 #include "display/layout.h"
 #include "display/text.h"
 #include "display/vga.h"
 #include "files/images.h"
-#include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/speaker.h"

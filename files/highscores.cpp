@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/state.h"
 #include "display/blocks.h"
 #include "display/display_profile.h"
 #include "display/layout.h"
@@ -11,7 +12,6 @@
 #include "display/text.h"
 #include "display/vga.h"
 #include "files/settings.h"
-#include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/dosfile.h"
 #include "platform/machine/keyboard.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/state.h"
 #include "files/highscores.h"
 #include "files/images.h"
 #include "fuzz/fuzz_support.h"
-#include "game/state.h"
 
 namespace {
 

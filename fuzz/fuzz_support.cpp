@@ -9,9 +9,9 @@
 #include <map>
 #include <vector>
 
+#include "base/state.h"
 #include "files/images.h"
 #include "files/settings.h"
-#include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/program.h"
 #include "platform/run/keyscript.h"

@@ -1,10 +1,10 @@
 #include "game/carrier.h"
 
+#include "base/click.h"
 #include "display/display_profile.h"
 #include "display/playfield.h"
 #include "display/text.h"
 #include "files/settings.h"
-#include "game/click.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/key_codes.h"
 #include "platform/machine/keyboard.h"

@@ -1,6 +1,6 @@
 // The carrier: choosing, counting and sweeping the next brick, and every control of play.
 #pragma once
-#include "game/state.h"
+#include "base/state.h"
 
 // Sweeps a new brick until a key ends the sweep; returns the brick on the carrier then.
 BrickCode RunCarrier();

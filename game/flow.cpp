@@ -1,5 +1,6 @@
 #include "game/flow.h"
 
+#include "base/state.h"
 #include "display/display_profile.h"
 #include "display/playfield.h"
 #include "files/highscores.h"
@@ -8,7 +9,6 @@
 #include "game/carrier.h"
 #include "game/drop.h"
 #include "game/setup.h"
-#include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/key_codes.h"
 #include "platform/machine/keyboard.h"

@@ -1,7 +1,7 @@
 #include "game/scoring.h"
 
+#include "base/state.h"
 #include "display/playfield.h"
-#include "game/state.h"
 #include "platform/machine/speaker.h"
 
 int16_t fullRowPayout = 0;

@@ -1,9 +1,9 @@
 #include "game/setup.h"
 
+#include "base/state.h"
 #include "display/playfield.h"
 #include "files/settings.h"
 #include "game/scoring.h"
-#include "game/state.h"
 
 void StartGame() {
     brickTotal = 0;

@@ -1,10 +1,10 @@
 #include "screens/help.h"
 
+#include "base/state.h"
 #include "display/blocks.h"
 #include "display/display_profile.h"
 #include "display/text.h"
 #include "files/images.h"
-#include "game/state.h"
 #include "screens/menu_keys.h"
 #include "screens/screen_clear.h"
 

@@ -8,12 +8,12 @@
 #include <set>
 #include <vector>
 
+#include "base/state.h"
 #include "display/playfield.h"
 #include "files/images.h"
 #include "files/settings.h"
 #include "game/carrier.h"
 #include "game/setup.h"
-#include "game/state.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "display/playfield.h"
 #include "display/vga.h"
 #include "game/drop.h"
 #include "game/setup.h"
-#include "game/state.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"

@@ -8,13 +8,13 @@
 #include <sstream>
 #include <vector>
 
+#include "base/state.h"
 #include "display/playfield.h"
 #include "display/vga.h"
 #include "files/images.h"
 #include "files/settings.h"
 #include "game/flow.h"
 #include "game/setup.h"
-#include "game/state.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
 #include "platform/machine/random.h"

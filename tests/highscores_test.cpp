@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/state.h"
 #include "display/playfield.h"
 #include "display/vga.h"
 #include "files/highscores.h"
-#include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"

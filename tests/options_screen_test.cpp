@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/state.h"
 #include "display/vga.h"
 #include "files/settings.h"
-#include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"

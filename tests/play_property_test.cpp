@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "game/state.h"
+#include "base/state.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/state.h"
 #include "display/display_profile.h"
 #include "display/playfield.h"
 #include "display/vga.h"
 #include "files/images.h"
-#include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/video.h"

@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "base/state.h"
 #include "display/vga.h"
-#include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/state.h"
 #include "display/playfield.h"
 #include "display/vga.h"
 #include "game/drop.h"
 #include "game/scoring.h"
 #include "game/setup.h"
-#include "game/state.h"
 #include "platform/run/backend.h"
 #include "support/layout.h"
 #include "support/test_support.h"

@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
+#include "base/state.h"
 #include "display/playfield.h"
 #include "files/highscores.h"
 #include "files/images.h"
-#include "game/state.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/random.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "game/carrier.h"
 #include "game/drop.h"
 #include "game/setup.h"
-#include "game/state.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/random.h"

@@ -22,11 +22,12 @@ import re
 import sys
 from collections import defaultdict
 
-SOURCE_DIRS = ["game", "display", "files", "screens", "platform", "tools", "tests", "bench", "fuzz"]
+SOURCE_DIRS = ["base", "display", "files", "screens", "game", "platform", "tools", "tests", "bench",
+               "fuzz"]
 EXTENSIONS = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SDL_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]SDL')
-GAME_DIRS = ("game/", "display/", "files/", "screens/")
+GAME_DIRS = ("base/", "display/", "files/", "screens/", "game/")
 GAME_ENTRY = "game/main"
 ROOMS = ["platform/machine/", "platform/run/", "platform/window/", "platform/web/"]
 # For each room, the rooms it may include (besides itself).

@@ -49,13 +49,13 @@ glyph-row-unused-Q|display/font.cpp|s/\{0x51, \{"\.###\.", "#\.\.\.#", "#\.\.\.#
 glyph-row-sharp-s|display/font.cpp|s/\{0xE1, \{"\.##\.\.", "#\.\.#\.", "###\.\."/{0xE1, {".##..", "#..#.", "##..."/
 bgi-font-row-A|platform/machine/bgi_font.cpp|s/\{'A', \{"\.\.##\.\.\.\.",\n(\s*)"\.####\.\.\.",/{'A', {"..##....",\n$1".#####..",/
 label-shadow-moved|display/text.cpp|s/VgaDrawText\(static_cast<int16_t>\(x \+ 1\)/VgaDrawText(static_cast<int16_t>(x + 2)/
-sound-click-ignores-switch|game/click.cpp|s/if \(soundOn\) \{/if (true) {/
+sound-click-ignores-switch|base/click.cpp|s/if \(soundOn\) \{/if (true) {/
 sound-fall-tone-ignores-switch|game/drop.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(FallTone\(y\)\);/if (true) {\n$1SpeakerTone(FallTone(y));/
 sound-speed-up-ignores-switch|game/carrier.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(kSpeedUpHz\);/if (true) {\n$1SpeakerTone(kSpeedUpHz);/
 sound-speed-up-gone|game/carrier.cpp|s/\n\s*SpeakerTone\(kSpeedUpHz\);//
 sound-stack-tones-ignore-switch|display/playfield.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(kStackToneHz/if (true) {\n$1SpeakerTone(kStackToneHz/
 sound-rumble-draws-when-silent|game/drop.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(RandomBelow\(kRumbleSpread\) \+ kRumbleLowestHz\);\n(\s*)\}/const int32_t hz = RandomBelow(kRumbleSpread) + kRumbleLowestHz;\n$1if (soundOn) {\n$1    SpeakerTone(hz);\n$2}/
-sound-beep-follows-switch|screens/popup.cpp|s/\n(\s*)SpeakerTone\(kBeepHz\);/\n$1if (soundOn) SpeakerTone(kBeepHz);/; s/#include "display\/blocks.h"/#include "display\/blocks.h"\n#include "game\/state.h"/
+sound-beep-follows-switch|screens/popup.cpp|s/\n(\s*)SpeakerTone\(kBeepHz\);/\n$1if (soundOn) SpeakerTone(kBeepHz);/; s/#include "display\/blocks.h"/#include "display\/blocks.h"\n#include "base\/state.h"/
 sound-speed-test-click-ignores-switch|screens/options_screen.cpp|s/if \(soundOn\) \{\n(\s*)Click\(\);/if (true) {\n$1Click();/
 step-first-drop-wait-gone|game/drop.cpp|s/Click\(\);\n\s*DelayMs\(currentDelay\);/Click();/
 step-pause-text-gone|game/carrier.cpp|s/DrawLabel\(static_cast<int16_t>\(profile\.popupX \+ kPauseTextX/if (false) DrawLabel(static_cast<int16_t>(profile.popupX + kPauseTextX/

@@ -14,7 +14,7 @@ echo "== every source formatted as .clang-format says"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -z '*.c' '*.cpp' '*.h'
 else
-    find game display files screens platform tools tests bench fuzz \
+    find base display files screens game platform tools tests bench fuzz \
         \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0
 fi | xargs -0 clang-format --dry-run -Werror
 

@@ -11,10 +11,10 @@
 #include <random>
 #include <sstream>
 
+#include "base/state.h"
 #include "files/images.h"
 #include "files/settings.h"
 #include "game/flow.h"
-#include "game/state.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"

@@ -1,6 +1,6 @@
-#include "game/click.h"
+#include "base/click.h"
 
-#include "game/state.h"
+#include "base/state.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/speaker.h"
 

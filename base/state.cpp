@@ -1,4 +1,4 @@
-#include "game/state.h"
+#include "base/state.h"
 
 Board board = {};
 int16_t brickCounts[kBrickKinds + 1] = {};
