@@ -8,6 +8,7 @@
 #include "files/highscores.h"
 #include "files/images.h"
 #include "fuzz/fuzz_support.h"
+#include "screens/top_ten.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/machine/random.h"
 #include "screens/popup.h"
 #include "screens/title.h"
+#include "screens/top_ten.h"
 
 void StartUp() {
     if (RegisterBGIdriver(kCgaDriver) < 0 || RegisterBGIdriver(kEgaDriver) < 0) {

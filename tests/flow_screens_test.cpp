@@ -17,6 +17,7 @@
 #include "platform/machine/video.h"
 #include "screens/popup.h"
 #include "screens/title.h"
+#include "screens/top_ten.h"
 #include "support/screen_reader.h"
 #include "support/test_support.h"
 

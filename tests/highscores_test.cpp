@@ -14,6 +14,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
 #include "platform/run/options.h"
+#include "screens/top_ten.h"
 #include "support/file_runs.h"
 #include "support/screen_reader.h"
 #include "support/test_support.h"

@@ -18,6 +18,7 @@
 #include "platform/machine/random.h"
 #include "screens/options_screen.h"
 #include "screens/popup.h"
+#include "screens/top_ten.h"
 #include "support/test_support.h"
 
 namespace {

@@ -32,15 +32,15 @@ text-question-shortened|screens/popup.cpp|s/"EXIT \(Y\/N\)\?"/"EXIT (Y\/N)"/
 text-name-prompt-changed|screens/popup.cpp|s/"YOUR NAME:"/"YOUR NAME"/
 text-options-heading-changed|screens/options_screen.cpp|s/"PALVEK OPTIONS"/"PALVEK OPTION"/
 text-help-last-word-changed|screens/help.cpp|s/Menge Bonus-Punkte\."/Menge Bonuspunkte."/
-text-topten-heading-changed|files/highscores.cpp|s/"PALVEK TOP 10"/"PALVEK TOP TEN"/
+text-topten-heading-changed|screens/top_ten.cpp|s/"PALVEK TOP 10"/"PALVEK TOP TEN"/
 text-pause-changed|game/carrier.cpp|s/"GAME PAUSED"/"GAME PAUSE"/
 text-cga-palette-line-changed|screens/options_screen.cpp|s/"F2   CHANGE COLORS"/"F2   CHANGE COLOURS"/
 move-help-line-down|screens/help.cpp|s/\{kLeft, 0, 138, "in Erscheinung!"\}/{kLeft, 0, 139, "in Erscheinung!"}/
 move-label-right|display/playfield.cpp|s/DrawLabel\(2, 147, "BONUS"\)/DrawLabel(3, 147, "BONUS")/
 move-question-down|screens/popup.cpp|s/BoxY\(10\), "GAME OVER"/BoxY(11), "GAME OVER"/
-move-topten-names-right|files/highscores.cpp|s/kNameX = 115;/kNameX = 116;/
+move-topten-names-right|screens/top_ten.cpp|s/kNameX = 115;/kNameX = 116;/
 move-help-line-right|screens/help.cpp|s/\{8, 12, 90,/{9, 12, 90,/
-move-topten-scores-right|files/highscores.cpp|s/kScoreFromRight = 54;/kScoreFromRight = 53;/
+move-topten-scores-right|screens/top_ten.cpp|s/kScoreFromRight = 54;/kScoreFromRight = 53;/
 move-credit-line-right|display/playfield.cpp|s/kCreditMargin = 4;/kCreditMargin = 3;/
 move-typed-name-down|screens/popup.cpp|s/kNameTextY = 32;/kNameTextY = 33;/
 move-cells-right|display/layout.h|s/kCellPitch \* scale \* column \+ 1\)/kCellPitch * scale * column + 2)/
@@ -59,7 +59,7 @@ sound-beep-follows-switch|screens/popup.cpp|s/\n(\s*)SpeakerTone\(kBeepHz\);/\n$
 sound-speed-test-click-ignores-switch|screens/options_screen.cpp|s/if \(soundOn\) \{\n(\s*)Click\(\);/if (true) {\n$1Click();/
 step-first-drop-wait-gone|game/drop.cpp|s/Click\(\);\n\s*DelayMs\(currentDelay\);/Click();/
 step-pause-text-gone|game/carrier.cpp|s/DrawLabel\(static_cast<int16_t>\(profile\.popupX \+ kPauseTextX/if (false) DrawLabel(static_cast<int16_t>(profile.popupX + kPauseTextX/
-step-topten-after-name-gone|files/highscores.cpp|s/completedEntries\.push_back\(highScoreTable\[place\]\);\n(\s*)ShowTopTen\(\);/completedEntries.push_back(highScoreTable[place]);/
+step-topten-after-name-gone|screens/top_ten.cpp|s/PutHighScore\(place, ReadName\(\), score\);\n(\s*)ShowTopTen\(\);/PutHighScore(place, ReadName(), score);/
 step-cga-palette-line-everywhere|screens/options_screen.cpp|s/if \(displayKind == kCga\) \{\n(\s*)DrawLabel\(Scaled\(90\), 100/if (true) {\n$1DrawLabel(Scaled(90), 100/
 step-speed-test-one-short|screens/options_screen.cpp|s/kSpeedTestSteps = 19;/kSpeedTestSteps = 18;/
 step-title-not-back-after-options|screens/title.cpp|s/OptionsScreen\(\);\n(\s*)RestoreTitlePicture\(\);/OptionsScreen();/
