@@ -43,12 +43,12 @@ move-help-line-right|screens/help.cpp|s/\{8, 12, 90,/{9, 12, 90,/
 move-topten-scores-right|screens/top_ten.cpp|s/kScoreFromRight = 54;/kScoreFromRight = 53;/
 move-credit-line-right|display/playfield.cpp|s/kCreditMargin = 4;/kCreditMargin = 3;/
 move-typed-name-down|screens/popup.cpp|s/kNameTextY = 32;/kNameTextY = 33;/
-move-cells-right|display/layout.h|s/kCellPitch \* scale \* column \+ 1\)/kCellPitch * scale * column + 2)/
+move-cells-right|display/layout.h|s/kCellPitch \* scale \* column \+ 1;/kCellPitch * scale * column + 2;/
 glyph-row-e|display/font.cpp|s/\{0x65, \{"\.\.\.\.\.", "\.###\.", "#\.\.##"/{0x65, {".....", ".###.", "#.###"/
 glyph-row-unused-Q|display/font.cpp|s/\{0x51, \{"\.###\.", "#\.\.\.#", "#\.\.\.#", "#\.#\.#", "\.###\.", "\.\.\.\.#"/{0x51, {".###.", "#...#", "#...#", "#.#.#", ".###.", "...#."/
 glyph-row-sharp-s|display/font.cpp|s/\{0xE1, \{"\.##\.\.", "#\.\.#\.", "###\.\."/{0xE1, {".##..", "#..#.", "##..."/
 bgi-font-row-A|platform/machine/bgi_font.cpp|s/\{'A', \{"\.\.##\.\.\.\.",\n(\s*)"\.####\.\.\.",/{'A', {"..##....",\n$1".#####..",/
-label-shadow-moved|display/text.cpp|s/VgaDrawText\(static_cast<int16_t>\(x \+ 1\)/VgaDrawText(static_cast<int16_t>(x + 2)/
+label-shadow-moved|display/text.cpp|s/VgaDrawText\(x \+ 1, y, text, kShadowColour\)/VgaDrawText(x + 2, y, text, kShadowColour)/
 sound-click-ignores-switch|base/click.cpp|s/if \(soundOn\) \{/if (true) {/
 sound-fall-tone-ignores-switch|game/drop.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(FallTone\(y\)\);/if (true) {\n$1SpeakerTone(FallTone(y));/
 sound-speed-up-ignores-switch|game/carrier.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(kSpeedUpHz\);/if (true) {\n$1SpeakerTone(kSpeedUpHz);/
@@ -58,7 +58,7 @@ sound-rumble-draws-when-silent|game/drop.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTo
 sound-beep-follows-switch|screens/popup.cpp|s/\n(\s*)SpeakerTone\(kBeepHz\);/\n$1if (soundOn) SpeakerTone(kBeepHz);/; s/#include "display\/blocks.h"/#include "display\/blocks.h"\n#include "base\/state.h"/
 sound-speed-test-click-ignores-switch|screens/options_screen.cpp|s/if \(soundOn\) \{\n(\s*)Click\(\);/if (true) {\n$1Click();/
 step-first-drop-wait-gone|game/drop.cpp|s/Click\(\);\n\s*DelayMs\(currentDelay\);/Click();/
-step-pause-text-gone|game/carrier.cpp|s/DrawLabel\(static_cast<int16_t>\(profile\.popupX \+ kPauseTextX/if (false) DrawLabel(static_cast<int16_t>(profile.popupX + kPauseTextX/
+step-pause-text-gone|game/carrier.cpp|s/DrawLabel\(profile\.popupX \+ kPauseTextX/if (false) DrawLabel(profile.popupX + kPauseTextX/
 step-topten-after-name-gone|screens/top_ten.cpp|s/PutHighScore\(place, ReadName\(\), score\);\n(\s*)ShowTopTen\(\);/PutHighScore(place, ReadName(), score);/
 step-cga-palette-line-everywhere|screens/options_screen.cpp|s/if \(displayKind == kCga\) \{\n(\s*)DrawLabel\(Scaled\(90\), 100/if (true) {\n$1DrawLabel(Scaled(90), 100/
 step-speed-test-one-short|screens/options_screen.cpp|s/kSpeedTestSteps = 19;/kSpeedTestSteps = 18;/
