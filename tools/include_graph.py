@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
-"""The include map of the tree: loops between modules, and arrows against the rooms.
+"""The include map of the tree: the game's floors, the platform's rooms, loops between modules
+and arrows against the floors and rooms.
 
     tools/include_graph.py [TOP]
 
 A module is a source file and its header (display/text.h and display/text.cpp are one). The
-script reads every #include "..." line of the C++ sources under TOP (default: the repository),
-draws an arrow from the including module to the included one, and prints
+script reads every #include line of the C++ sources under TOP (default: the repository), draws
+an arrow from the including module to the included one, and prints
 
+- the floors and rooms, from the bottom up, with their modules;
 - every loop: a group of modules that reach each other through their includes, with one
   path round it;
-- every arrow the rooms forbid: the platform never includes the game; inside the platform
-  the arrows go window -> run -> machine (the web backend, the window's sibling, may share the
-  window's files that do not include SDL); the game (game/, display/, files/, screens/)
-  reaches the platform only through the machine, except its entry point, which starts the run
-  and picks the backend.
+- every arrow against the floors and rooms: a part includes only itself and the parts its
+  row below names. Tests, tools, benchmarks and fuzz targets may include anything.
+- every file outside the window that includes SDL, and outside the page that includes
+  emscripten.
 
 It is a map for the next developer, not a gate: the exit code is 0 either way.
 """
@@ -26,52 +27,85 @@ SOURCE_DIRS = ["base", "display", "files", "screens", "game", "platform", "tools
                "fuzz"]
 EXTENSIONS = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-SDL_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]SDL')
-GAME_DIRS = ("base/", "display/", "files/", "screens/", "game/")
-GAME_ENTRY = "game/main"
-ROOMS = ["platform/machine/", "platform/run/", "platform/window/", "platform/web/"]
-# For each room, the rooms it may include (besides itself).
-ROOM_MAY_INCLUDE = {
-    "platform/machine/": [],
-    "platform/run/": ["platform/machine/"],
-    "platform/window/": ["platform/run/", "platform/machine/"],
-    "platform/web/": ["platform/run/", "platform/machine/"],
-}
+SYSTEM_INCLUDES = {"SDL": re.compile(r'^\s*#\s*include\s+[<"]SDL'),
+                   "emscripten": re.compile(r'^\s*#\s*include\s+[<"]emscripten')}
+
+MACHINE = "platform/machine/"
+RUN = "platform/run/"
+WINDOW = "platform/window/"
+WEB = "platform/web/"
+# The platform's rooms from the bottom up, each with the rooms it may include.
+ROOMS = [
+    (MACHINE, [], "the emulated PC"),
+    (RUN, [MACHINE], "one run of the program"),
+    (WINDOW, [RUN, MACHINE], "the SDL2 window"),
+    (WEB, [RUN, MACHINE], "the browser page"),
+]
+# The game's floors from the bottom up: each includes its own floor, the floors below it and,
+# of the platform, the rooms named. The program's entry is a floor of its own, the only part of
+# the game that starts the run and picks the backend.
+FLOORS = [
+    (["base/"], [MACHINE], "the state of play and the click"),
+    (["display/", "files/"], [MACHINE], "drawing, the data files, the settings and the table"),
+    (["screens/"], [MACHINE], "the pop-up box, title, options, help and top ten"),
+    (["game/"], [MACHINE], "the rules and the flow of the game"),
+    (["game/main"], [MACHINE, RUN, WEB], "the program's entry"),
+]
+# Only these rooms include these libraries.
+SYSTEM_INCLUDE_ROOMS = {"SDL": WINDOW, "emscripten": WEB}
+
+
+def part_may_include():
+    """Each part and the parts it may include besides itself."""
+    may = {room: set(below) for room, below, _ in ROOMS}
+    lower = []
+    for parts, rooms, _ in FLOORS:
+        lower = lower + parts
+        for part in parts:
+            may[part] = set(lower) | set(rooms)
+    return may
+
+
+PART_MAY_INCLUDE = part_may_include()
 
 
 def module_of(path):
     return os.path.splitext(path)[0]
 
 
-def room_of(path):
-    for room in ROOMS:
-        if path.startswith(room):
-            return room
-    return None
+def part_of(path):
+    """The floor or room a file belongs to (the longest that holds it), or None."""
+    holding = [part for part in PART_MAY_INCLUDE
+               if module_of(path) == part or (part.endswith("/") and path.startswith(part))]
+    return max(holding, key=len, default=None)
+
+
+def walk_sources(top):
+    """Every C++ source under the source folders, relative to top."""
+    for source_dir in SOURCE_DIRS:
+        for root, _, files in os.walk(os.path.join(top, source_dir)):
+            for name in sorted(files):
+                if name.endswith(EXTENSIONS):
+                    yield os.path.relpath(os.path.join(root, name), top)
 
 
 def read_arrows(top):
     """(including file, included file) pairs, paths relative to top."""
     arrows = []
-    for source_dir in SOURCE_DIRS:
-        for root, _, files in os.walk(os.path.join(top, source_dir)):
-            for name in sorted(files):
-                if not name.endswith(EXTENSIONS):
+    for path in walk_sources(top):
+        folder = os.path.dirname(path)
+        with open(os.path.join(top, path), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                m = INCLUDE.match(line)
+                if not m:
                     continue
-                path = os.path.relpath(os.path.join(root, name), top)
-                folder = os.path.dirname(path)
-                with open(os.path.join(top, path), encoding="utf-8", errors="replace") as f:
-                    for line in f:
-                        m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        target = m.group(1)
-                        # Paths are written from the top; tests also include from tests/.
-                        for candidate in (target, os.path.join(folder, target),
-                                          os.path.join("tests", target)):
-                            if os.path.isfile(os.path.join(top, candidate)):
-                                arrows.append((path, os.path.normpath(candidate)))
-                                break
+                target = m.group(1)
+                # Paths are written from the top; tests also include from tests/.
+                for candidate in (target, os.path.join(folder, target),
+                                  os.path.join("tests", target)):
+                    if os.path.isfile(os.path.join(top, candidate)):
+                        arrows.append((path, os.path.normpath(candidate)))
+                        break
     return arrows
 
 
@@ -148,26 +182,49 @@ def path_round(graph, group):
     return group
 
 
-def includes_sdl(top, path):
+def system_includes(top, path):
+    """The libraries of SYSTEM_INCLUDES the file includes."""
     with open(os.path.join(top, path), encoding="utf-8", errors="replace") as f:
-        return any(SDL_INCLUDE.match(line) for line in f)
+        lines = f.readlines()
+    return [name for name, pattern in SYSTEM_INCLUDES.items()
+            if any(pattern.match(line) for line in lines)]
 
 
-def forbidden(top, source, target):
-    """Why an arrow breaks the rooms, or None."""
-    source_room = room_of(source)
-    target_room = room_of(target)
-    if source.startswith("platform/") and target.startswith(GAME_DIRS):
-        return "the platform includes the game"
-    if source_room and target_room and source_room != target_room:
-        shared = (source_room == "platform/web/" and target_room == "platform/window/"
-                  and not includes_sdl(top, target))
-        if target_room not in ROOM_MAY_INCLUDE[source_room] and not shared:
-            return f"{source_room[:-1]} includes {target_room[:-1]}"
-    if source.startswith(GAME_DIRS) and target_room and target_room != "platform/machine/":
-        if module_of(source) != GAME_ENTRY or target_room == "platform/window/":
-            return f"the game includes {target_room[:-1]}"
-    return None
+def forbidden(source, target):
+    """Why an arrow goes against the floors and rooms, or None."""
+    source_part = part_of(source)
+    target_part = part_of(target)
+    if not source_part or not target_part or source_part == target_part:
+        return None
+    if target_part in PART_MAY_INCLUDE[source_part]:
+        return None
+    return f"{source_part.rstrip('/')} includes {target_part.rstrip('/')}"
+
+
+def system_includes_against(top):
+    """(file, why) for each file of a floor or room that includes another room's library."""
+    against = []
+    for path in walk_sources(top):
+        part = part_of(path)
+        if not part:
+            continue
+        for name in system_includes(top, path):
+            if part != SYSTEM_INCLUDE_ROOMS[name]:
+                against.append((path, f"{name} outside {SYSTEM_INCLUDE_ROOMS[name].rstrip('/')}"))
+    return against
+
+
+def print_parts(graph):
+    counts = defaultdict(int)
+    for module in graph:
+        counts[part_of(module)] += 1
+    print("the game's floors, from the bottom up:")
+    for number, (parts, _, what) in enumerate(FLOORS, 1):
+        count = sum(counts[part] for part in parts)
+        print(f"  {number}  {' '.join(parts):<17} {count:3} modules  {what}")
+    print("the platform's rooms, from the bottom up:")
+    for room, _, what in ROOMS:
+        print(f"     {room:<17} {counts[room]:3} modules  {what}")
 
 
 def main():
@@ -186,10 +243,15 @@ def main():
     for group in groups:
         print(f"  {len(group)} modules: {' '.join(group)}")
         print(f"    for example {' -> '.join(path_round(graph, group))}")
-    against = sorted({(s, t, forbidden(top, s, t)) for s, t in arrows if forbidden(top, s, t)})
-    print(f"arrows against the rooms: {len(against)}")
+    print_parts(graph)
+    against = sorted({(s, t, forbidden(s, t)) for s, t in arrows if forbidden(s, t)})
+    print(f"arrows against the floors and rooms: {len(against)}")
     for source, target, why in against:
         print(f"  {source} -> {target}  ({why})")
+    libraries = system_includes_against(top)
+    print(f"libraries included outside their rooms: {len(libraries)}")
+    for path, why in libraries:
+        print(f"  {path}  ({why})")
 
 
 if __name__ == "__main__":
