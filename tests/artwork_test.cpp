@@ -13,6 +13,7 @@
 #include "platform/machine/bgi.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/video.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -54,6 +55,11 @@ std::vector<BlockSpan> BrickBlocks(size_t brick, size_t wide, size_t narrow) {
     return spans;
 }
 
+// The set-up a data file belongs to, by the first letter of its extension.
+std::string SetupOfFile(std::string_view file) {
+    return DisplayNameOfLetter(file[file.find('.') + 1]);
+}
+
 struct SetupCase {
     const char* picture;
     const char* bricks;
@@ -90,7 +96,8 @@ TEST_P(ArtworkFiles, HaveTheirSizesAndBlockHeaders) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySetup, ArtworkFiles, testing::ValuesIn(kSetups));
+INSTANTIATE_TEST_SUITE_P(EverySetup, ArtworkFiles, testing::ValuesIn(kSetups),
+                         [](const auto& info) { return SetupOfFile(info.param.picture); });
 
 // ---- 256 colours ----
 
@@ -261,7 +268,11 @@ TEST_P(BgiBricks, OrdinaryBricksShowMoreThanOneColour) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPalette, BgiBricks, testing::ValuesIn(kBgiCases));
+INSTANTIATE_TEST_SUITE_P(EveryPalette, BgiBricks, testing::ValuesIn(kBgiCases),
+                         [](const auto& info) {
+                             return SetupOfFile(info.param.file) + "Mode" +
+                                    std::to_string(info.param.mode);
+                         });
 
 // ---- the guide ----
 

@@ -10,6 +10,7 @@
 #include "platform/machine/bgi.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/video.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -291,7 +292,6 @@ TEST_P(BgiTest, CorruptBlockHeaderIsRefused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, BgiTest, ::testing::Values(kCga, kEga),
-                         [](const auto& info) { return info.param == kCga ? "Cga" : "Ega"; });
+INSTANTIATE_TEST_SUITE_P(Modes, BgiTest, ::testing::Values(kCga, kEga), DisplayParamName);
 
 }  // namespace

@@ -290,7 +290,10 @@ TEST_P(EdgeTurn, TheCarrierTurnsAfterBeingDrawnAtTheEdge) {
 
 INSTANTIATE_TEST_SUITE_P(Edges, EdgeTurn,
                          ::testing::Values(TurnCase{1, {1, 0, 1, 2, 3}},
-                                           TurnCase{13, {13, 14, 15, 14, 13}}));
+                                           TurnCase{13, {13, 14, 15, 14, 13}}),
+                         [](const auto& info) {
+                             return "FromColumn" + std::to_string(info.param.first);
+                         });
 
 TEST_F(Carrier, SpeedsUpAndFlipsTheTroublemakerEveryTwentyFiveBricks) {
     const std::vector<int16_t> expected = {135, 122, 110, 99, 90, 81, 73, 66, 60, 54,
@@ -331,7 +334,11 @@ TEST_P(SpeedUp, TakesATenthButNeverGoesBelowATenthOfTheGameSpeed) {
 INSTANTIATE_TEST_SUITE_P(Delays, SpeedUp,
                          ::testing::Values(SpeedCase{150, 150, 135}, SpeedCase{287, 30, 28},
                                            SpeedCase{100, 10, 10}, SpeedCase{50, 9, 9},
-                                           SpeedCase{50, 5, 5}));
+                                           SpeedCase{50, 5, 5}),
+                         [](const auto& info) {
+                             return "Speed" + std::to_string(info.param.gameSpeed) + "Delay" +
+                                    std::to_string(info.param.before);
+                         });
 
 TEST(ChooseBrick, FollowsTheOddsOfTheGame) {
     constexpr int kDraws = 1000000;

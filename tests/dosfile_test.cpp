@@ -163,7 +163,14 @@ INSTANTIATE_TEST_SUITE_P(Reads, DosFileRead,
                                          ReadCase{20, {1}, 0}, ReadCase{20, {2}, kErrorReadPastEnd},
                                          ReadCase{20, {1, 1}, kErrorReadPastEnd},
                                          ReadCase{31, {1}, kErrorReadPastEnd},
-                                         ReadCase{1, {30, 1}, kErrorReadPastEnd}));
+                                         ReadCase{1, {30, 1}, kErrorReadPastEnd}),
+                         [](const auto& info) {
+                             std::string name = "Size" + std::to_string(info.param.recordSize);
+                             for (const int32_t count : info.param.counts) {
+                                 name += "_Read" + std::to_string(count);
+                             }
+                             return name;
+                         });
 
 TEST_F(DosFiles, WriteThatFindsTheDiskFullFailsWith101) {
     const std::string path = dir.File("full");

@@ -17,6 +17,7 @@
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"
 #include "support/layout.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -117,7 +118,12 @@ TEST_P(DropIntoAFullColumn, EndsTheGameAndChangesNothingInTheWell) {
     EXPECT_EQ(GameClockMs() - startMs, kRumbleMs) << "only the landing sound plays";
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, DropIntoAFullColumn, ::testing::Values(1, 6, kTroublemaker));
+INSTANTIATE_TEST_SUITE_P(Codes, DropIntoAFullColumn, ::testing::Values(1, 6, kTroublemaker),
+                         [](const auto& info) {
+                             return info.param == kTroublemaker
+                                        ? std::string("Troublemaker")
+                                        : "Brick" + std::to_string(info.param);
+                         });
 
 struct EraserCase {
     const char* name;
@@ -281,8 +287,7 @@ TEST_P(FallStepsBgi, ShowTheBrickOnePixelFurtherAtEveryStep) {
     ExpectViews(WatchDrop(game, GetParam(), 3, 180), Fall(168, true));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drops, FallStepsBgi, ::testing::Values(kCga, kEga),
-                         [](const auto& info) { return info.param == kCga ? "Cga" : "Ega"; });
+INSTANTIATE_TEST_SUITE_P(Drops, FallStepsBgi, ::testing::Values(kCga, kEga), DisplayParamName);
 
 struct BounceCase {
     const char* name;

@@ -9,6 +9,7 @@
 #include "platform/machine/video.h"
 #include "platform/run/options.h"
 #include "screens/help.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_P(HelpPage, ClosingPutsTheTitlePictureBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, HelpPage, testing::Values(kVga256, kCga, kEga),
-                         [](const auto& info) { return "kind" + std::to_string(info.param); });
+                         DisplayParamName);
 
 // Any key closes the page, and both bytes of an extended key are consumed.
 class HelpKey : public testing::TestWithParam<const char*> {};
@@ -84,6 +85,6 @@ TEST_P(HelpKey, ClosesThePageAndIsConsumed) {
 INSTANTIATE_TEST_SUITE_P(Keys, HelpKey,
                          testing::Values("SPACE", "ESC", "F2", "LEFT", "DEL", "chr:0 chr:60",
                                          "wait 50 x"),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return NameOfKeys(info.param); });
 
 }  // namespace

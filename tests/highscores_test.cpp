@@ -17,6 +17,7 @@
 #include "screens/top_ten.h"
 #include "support/file_runs.h"
 #include "support/screen_reader.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "\"X\" ENTER SPACE",
                               {"X", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9"},
                               {200, 100, 500, 400, 300, 200, 100, 90, 80, 70}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return NameOfWords(info.param.what); });
 
 // A score that earns no place asks nothing and shows nothing: the keys stay in the buffer.
 struct NoPlaceCase {
@@ -206,7 +207,7 @@ TEST_P(NoPlace, LeavesTableScreenAndKeyboardAlone) {
 INSTANTIATE_TEST_SUITE_P(Scores, NoPlace,
                          testing::Values(NoPlaceCase{"below rank 10", kDescending, 49},
                                          NoPlaceCase{"negative on a fresh table", {}, -1}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return NameOfWords(info.param.what); });
 
 // The top-ten panel in each display set-up. The screen is first filled with a colour the
 // panel never uses, so that the panel's edges show.
@@ -292,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, TopTenPanel,
                          testing::Values(PanelCase{kVga256, 9, 157, 155, 52, 318, 265, 77},
                                          PanelCase{kCga, 2, 0, 0, 3, 318, 265, 0},
                                          PanelCase{kEga, 1, 0, 0, 14, 637, 531, 0}),
-                         [](const auto& info) { return "kind" + std::to_string(info.param.kind); });
+                         [](const auto& info) { return DisplayName(info.param.kind); });
 
 // The EGA panel is the 8x8 pattern in colour 8 over colour 0, set bits leftmost-first.
 TEST(TopTenPanelPattern, EgaUsesItsFillPattern) {
@@ -351,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TopTenKey,
                          testing::Values(SwallowCase{"SPACE", 0}, SwallowCase{"F1", 0},
                                          SwallowCase{"LEFT y", 0},
                                          SwallowCase{"F1 F2 F3 F4 F5 F6 F7 F8 F9 F10", 3}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return NameOfKeys(info.param.keys); });
 
 // A closed window stores the table as it stood after its last completed entry.
 TEST(SaveCompletedHighScores, LeavesOutAnEntryWhoseNameIsStillBeingTyped) {
@@ -465,7 +466,7 @@ TEST_P(BadHighScoreFile, EndsTheRunAtStartUpAndKeepsTheFile) {
 INSTANTIATE_TEST_SUITE_P(Files, BadHighScoreFile,
                          testing::Values(BadTopCase{"199 bytes", 100}, BadTopCase{"read-only", 5},
                                          BadTopCase{"directory", 5}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return NameOfWords(info.param.what); });
 
 // A full disk while the table is saved: error 101, and the old file is still whole.
 TEST(HighScoreFile, AFullDiskKeepsTheOldTableWhole) {

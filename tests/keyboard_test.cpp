@@ -3,6 +3,7 @@
 
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -50,7 +51,8 @@ TEST_P(KeyboardCapacity, HoldsFifteenKeystrokesAndDropsTheSixteenth) {
     EXPECT_FALSE(KeyAvailable());
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndExtended, KeyboardCapacity, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(PlainAndExtended, KeyboardCapacity, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Extended" : "Plain"; });
 
 TEST_F(KeyboardBuffer, ReadingAKeystrokeMakesRoomForOneMore) {
     for (int i = 0; i < kKeyboardBufferSize; ++i) {

@@ -15,6 +15,7 @@
 #include "platform/run/backend.h"
 #include "platform/run/options.h"
 #include "screens/options_screen.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SpeedKeyCase{"an extended key whose byte is +", 150, "ext:43", 149, true},
                     SpeedKeyCase{"other keys do nothing", 150, "x F4 ENTER UP chr:0 A", 150,
                                  false}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return NameOfWords(info.param.what); });
 
 // The bar: filled from 45 to B = 332 - gameSpeed, column B included, empty from B+1 to 282.
 struct BarCase {
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, SpeedBar,
                                          BarCase{kCga, 287, 0, 1}, BarCase{kEga, 150, 4, 2},
                                          BarCase{kEga, 50, 4, 2}, BarCase{kEga, 287, 4, 2}),
                          [](const auto& info) {
-                             return "kind" + std::to_string(info.param.kind) + "_" +
+                             return DisplayName(info.param.kind) + "Speed" +
                                     std::to_string(info.param.speed);
                          });
 
@@ -190,7 +191,7 @@ TEST_P(OptionsPageLines, ShowTheirTextsAt90) {
 INSTANTIATE_TEST_SUITE_P(Displays, OptionsPageLines,
                          testing::Values(PageCase{kVga256, 52, false}, PageCase{kCga, 2, true},
                                          PageCase{kEga, 14, false}),
-                         [](const auto& info) { return "kind" + std::to_string(info.param.kind); });
+                         [](const auto& info) { return DisplayName(info.param.kind); });
 
 // F3 (or "=") saves and leaves at once; ESC (or an extended key with byte 27) leaves.
 struct LeaveCase {
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, LeavingOptions,
                          testing::Values(LeaveCase{"+ + F3 A", true}, LeaveCase{"+ + = A", true},
                                          LeaveCase{"+ + ESC A", false},
                                          LeaveCase{"+ + ext:27 A", false}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return NameOfKeys(info.param.keys); });
 
 // The speed test looked at during each of its waits: brick 1 at the place of step i,
 // (50 + 12 i, 30), and at no other, for gameSpeed milliseconds plus, with the sound on, the
@@ -266,7 +267,10 @@ TEST_P(SpeedTestTime, ShowsEachStepForItsTime) {
 INSTANTIATE_TEST_SUITE_P(Speeds, SpeedTestTime,
                          testing::Values(SpeedTestCase{150, 1}, SpeedTestCase{150, 0},
                                          SpeedTestCase{50, 1}, SpeedTestCase{287, 1}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) {
+                             return "Speed" + std::to_string(info.param.speed) +
+                                    (info.param.sound != 0 ? "WithSound" : "Silent");
+                         });
 
 // The brick steps 12 pixels (x scale) a step; keys typed during the test wait for its end.
 class SpeedTestSteps : public testing::TestWithParam<DisplayKind> {};
@@ -293,7 +297,7 @@ TEST_P(SpeedTestSteps, MovesTheBrickAndHandlesKeysAfterwards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, SpeedTestSteps, testing::Values(kVga256, kCga, kEga),
-                         [](const auto& info) { return "kind" + std::to_string(info.param); });
+                         DisplayParamName);
 
 // F2 on CGA: the preview row, then the next palette with the same pixels.
 TEST(CgaPalette, FourChangesReturnToTheFirstPaletteKeepingThePixels) {
@@ -359,7 +363,7 @@ TEST_P(NoPaletteChange, F2DoesNothingOutsideCga) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, NoPaletteChange, testing::Values(kVga256, kEga),
-                         [](const auto& info) { return "kind" + std::to_string(info.param); });
+                         DisplayParamName);
 
 // A whole run: the title picture after a palette change is shown in the new palette.
 TEST(CgaPalette, TheTitleComesBackInTheNewPaletteAndIsSaved) {

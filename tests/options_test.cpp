@@ -8,6 +8,7 @@
 #include "platform/machine/random.h"
 #include "platform/run/options.h"
 #include "platform/run/session.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Removal, GameParameters,
                                                        {"-", "-ec", ""}},
                                          ParameterCase{{"--seed", "1", "--", "--seed", "2", "--"},
                                                        {"--seed", "2", "--"}},
-                                         ParameterCase{{"--", "-v"}, {"-v"}}));
+                                         ParameterCase{{"--", "-v"}, {"-v"}}),
+                         [](const auto& info) { return NameOfArguments(info.param.arguments); });
 
 // The ways of writing an option's value that users of GNU programs expect.
 struct SpellingCase {
@@ -93,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SpellingCase{{"--keys=--seed=3"}, std::nullopt, std::nullopt, "--seed=3"},
                     SpellingCase{{"--keys", "--seed=3"}, std::nullopt, std::nullopt, "--seed=3"},
                     SpellingCase{{"--keys="}, std::nullopt, std::nullopt, ""},
-                    SpellingCase{{"--seed=1", "--seed=2"}, 2, std::nullopt, ""}));
+                    SpellingCase{{"--seed=1", "--seed=2"}, 2, std::nullopt, ""}),
+    [](const auto& info) { return NameOfArguments(info.param.arguments); });
 
 TEST(Options, AbbreviatedFlagsAreTheFlags) {
     const PlatformOptions o = ParseOptions({"--head", "--fu", "--no", "--v"});
@@ -138,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{{"--detect", "40000"}, {"--detect"}}, FaultCase{{"--linger", "-1"}, {"--linger"}},
         FaultCase{{"--scale", "0"}, {"--scale"}},
         FaultCase{{"--he"}, {"ambiguous", "--help", "--headless"}},
-        FaultCase{{"--HEADLESS"}, {"--HEADLESS"}}));
+        FaultCase{{"--HEADLESS"}, {"--HEADLESS"}}),
+    [](const auto& info) { return NameOfArguments(info.param.arguments); });
 
 struct SeedCase {
     std::optional<uint32_t> option;
@@ -165,7 +169,12 @@ TEST_P(SeedChoice, ExplicitSeedWinsOverTheScript) {
 
 INSTANTIATE_TEST_SUITE_P(Precedence, SeedChoice,
                          testing::Values(SeedCase{5, 7, 5}, SeedCase{std::nullopt, 7, 7},
-                                         SeedCase{0, std::nullopt, 0}));
+                                         SeedCase{0, std::nullopt, 0}),
+                         [](const auto& info) {
+                             const SeedCase& c = info.param;
+                             return (c.option ? "Option" + std::to_string(*c.option) : "") +
+                                    (c.script ? "Script" + std::to_string(*c.script) : "");
+                         });
 
 TEST(Random, SameSeedSameSequenceAndEveryResultInRange) {
     std::vector<int32_t> first;

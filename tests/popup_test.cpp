@@ -5,6 +5,7 @@
 
 #include "base/state.h"
 #include "display/vga.h"
+#include "files/highscores.h"
 #include "platform/machine/bgi.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
@@ -12,6 +13,7 @@
 #include "platform/run/backend.h"
 #include "platform/run/options.h"
 #include "screens/popup.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -67,8 +69,7 @@ TEST_P(PopupBox, DialogsLeaveTheScreenAsTheyFoundIt) {
     EXPECT_EQ(Screen(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, PopupBox, testing::ValuesIn(kKinds),
-                         [](const auto& info) { return "kind" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Displays, PopupBox, testing::ValuesIn(kKinds), DisplayParamName);
 
 struct BoxCase {
     DisplayKind kind;
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, PopupColours,
                          testing::Values(BoxCase{kVga256, 85, 50, 235, 100, 158, 153, 156},
                                          BoxCase{kCga, 85, 75, 235, 125, 3, 1, 3},
                                          BoxCase{kEga, 170, 75, 470, 125, 4, 14, 4}),
-                         [](const auto& info) { return "kind" + std::to_string(info.param.kind); });
+                         [](const auto& info) { return DisplayName(info.param.kind); });
 
 TEST(PopupColours, CgaTextInTheBoxIsColourZero) {
     GameFixture game(kCga);
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"ext:89", true, 0},   // the byte after the 0 is 'Y'
                     AnswerCase{"ext:110", false, 0}  // ... and 'n'
                     ),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return NameOfKeys(info.param.keys); });
 
 // ReadName: the keys a name takes, the ones it refuses with a beep, and Backspace.
 struct NameCase {
@@ -221,7 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"chr:0 A ENTER", "A", 0},  // a 0 byte makes the next byte the key
                     NameCase{LongName(20), Letters(20), 0},
                     NameCase{LongName(260), Letters(255), 0}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) {
+        // The long names, typed a letter at a time, are named by the length of what is read.
+        return info.param.name.size() > kMaxNameLength
+                   ? "LongName" + std::to_string(info.param.name.size())
+                   : NameOfKeys(info.param.keys);
+    });
 
 // The erase rectangle of Backspace covers the last character's cell and no more.
 TEST(ReadName, BackspaceErasesTheLastCharacterCell) {

@@ -18,6 +18,7 @@
 #include "platform/run/keyscript.h"
 #include "platform/run/options.h"
 #include "platform/run/session.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -160,7 +161,11 @@ TEST_P(Linger, EndsTheRunWith125AndStillWritesTheScreenshot) {
 
 INSTANTIATE_TEST_SUITE_P(Times, Linger,
                          testing::Values(LingerCase{{"--linger", "2000"}, 2000},
-                                         LingerCase{{"--linger", "0"}, 0}, LingerCase{{}, 10000}));
+                                         LingerCase{{"--linger", "0"}, 0}, LingerCase{{}, 10000}),
+                         [](const auto& info) {
+                             return info.param.args.empty() ? "Default"
+                                                            : NameOfArguments(info.param.args);
+                         });
 
 TEST(Program, HeadlessWithoutAScriptEndsAfterTheLinger) {
     GameDir dir;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -53,7 +54,8 @@ TEST_P(RecordReplay, ReplayGivesTheSameScreenSoundAndRecord) {
     EXPECT_EQ(Text(replay.record), Text(original.record));
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, RecordReplay, testing::Values("v", "c", "e"));
+INSTANTIATE_TEST_SUITE_P(Displays, RecordReplay, testing::Values("v", "c", "e"),
+                         [](const auto& info) { return DisplayNameOfLetter(info.param[0]); });
 
 TEST(Record, ReplayWithAnotherSeedPlaysAnotherGame) {
     const PlayedGame original = Play(kWholeGame, {"--seed", "11"});
@@ -128,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Precedence, RecordedSeed,
                          testing::Values(SeedCase{"seed 7 F4", {}, "seed 7"},
                                          SeedCase{"seed 7 F4", {"--seed", "5"}, "seed 5"},
                                          SeedCase{
-                                             "F4", {"--seed", "4294967295"}, "seed 4294967295"}));
+                                             "F4", {"--seed", "4294967295"}, "seed 4294967295"}),
+                         [](const auto& info) { return NameOfWords(info.param.seedLine); });
 
 TEST(Record, KeysDroppedFromAFullBufferAreNotRecorded) {
     const PlayedGame run = Play("F2 \"abcdefghijklmnopqrs\"", {"--linger", "0"});

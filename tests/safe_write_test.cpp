@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/machine/safe_write.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, SafeWriteRefuses,
                          testing::Values(Refusal{"directory", EISDIR, WriteStep::Open},
                                          Refusal{"link loop", ELOOP, WriteStep::Open},
                                          Refusal{"missing directory", ENOENT, WriteStep::Create}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return NameOfWords(info.param.what); });
 
 // A new file gets what any new file gets here: 0666 less the umask, not the 0600 of mkstemp.
 TEST(SafeWrite, ANewFileTakesTheUmask) {

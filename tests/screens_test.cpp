@@ -12,6 +12,7 @@
 
 #include "platform/run/screenshot.h"
 #include "support/screen_reader.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 #include "support/tour.h"
 
@@ -393,6 +394,6 @@ TEST_P(Screens, EveryScreenIsItsGoldenPicturePixelForPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, Screens, testing::Values('V', 'C', 'E'),
-                         [](const auto& info) { return std::string(1, info.param); });
+                         [](const auto& info) { return DisplayNameOfLetter(info.param); });
 
 }  // namespace

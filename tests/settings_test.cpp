@@ -6,6 +6,7 @@
 
 #include "files/settings.h"
 #include "platform/machine/program.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"palette 4", Record(150, 4), 150, 0},
                     LoadCase{"palette -1", Record(150, -1), 150, 0},
                     LoadCase{"longer file: first record only", WithTail(Record(70, 1)), 70, 1}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return NameOfWords(info.param.what); });
 
 TEST(LoadSettings, WithoutAFileKeepsTheStartValuesAndCreatesNothing) {
     ScratchDir dir;
@@ -132,7 +133,7 @@ TEST_P(BadSettingsFile, EndsTheRunAtStartUpWithItsRunTimeError) {
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile,
                          testing::Values(BadFileCase{"directory", 5}, BadFileCase{"read-only", 5},
                                          BadFileCase{"three bytes", 100}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return NameOfWords(info.param.what); });
 
 // Whole runs: the file appears only when the options screen saves, and its values come back.
 struct RunCase {
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SettingsFileAcrossRuns,
                          testing::Values(RunCase{"F4", false}, RunCase{"F3 + + ESC F4", false},
                                          RunCase{"F1 SPACE F4", false},
                                          RunCase{"F3 + + F3 F4", true}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return NameOfKeys(info.param.script); });
 
 TEST(SettingsFileAcrossRuns, ASavedSpeedComesBackInTheNextRun) {
     ScratchDir dir;

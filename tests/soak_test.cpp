@@ -19,6 +19,7 @@
 #include "screens/options_screen.h"
 #include "screens/popup.h"
 #include "screens/top_ten.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -108,10 +109,6 @@ TEST_P(RandomPlay, ScoresAddUpAfterEveryGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SetUps, RandomPlay, ::testing::Values(kVga256, kCga, kEga),
-                         [](const auto& info) {
-                             return info.param == kVga256 ? "Vga"
-                                    : info.param == kCga  ? "Cga"
-                                                          : "Ega";
-                         });
+                         DisplayParamName);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/run/backend.h"
 #include "platform/run/options.h"
 #include "screens/title.h"
+#include "support/test_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -35,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MenuCase{"; F2 < A"}, MenuCase{"F1 UP F2 A"}, MenuCase{"F3 ESC F2 A"},
                     MenuCase{"= ESC < A"}, MenuCase{"F3 F1 ESC F2 A"},
                     MenuCase{"x ESC ENTER SPACE UP LEFT F5 F10 chr:0 chr:27 wait 5 F2 A"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return NameOfKeys(info.param.keys); });
 
 // A backend that deletes the picture files the first time the game clock moves: by then the
 // title has been read into memory.
@@ -78,7 +79,7 @@ TEST_P(TitleRestore, OptionsAndHelpPutThePictureBackFromMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, TitleRestore, testing::Values(kVga256, kCga, kEga),
-                         [](const auto& info) { return "kind" + std::to_string(info.param); });
+                         DisplayParamName);
 
 // Quitting from the title: exit code 0, and neither file written.
 class TitleQuit : public testing::TestWithParam<const char*> {};
@@ -103,6 +104,6 @@ TEST_P(TitleQuit, EndsWithZeroAndWritesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TitleQuit, testing::Values("F4", ">", "x F1 SPACE F3 + - ESC F4"),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return NameOfKeys(info.param); });
 
 }  // namespace
