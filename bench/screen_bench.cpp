@@ -8,9 +8,9 @@
 #include "display/playfield.h"
 #include "game/setup.h"
 #include "platform/machine/video.h"
+#include "platform/realtime/screen_pixels.h"
+#include "platform/realtime/sharp_scale.h"
 #include "platform/run/screenshot.h"
-#include "platform/window/screen_pixels.h"
-#include "platform/window/sharp_scale.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The wall clock kept in step with the game clock by the window and the page.
 #include <gtest/gtest.h>
 
-#include "platform/window/clock_pacer.h"
+#include "platform/realtime/clock_pacer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/window/sharp_scale.h"
+#include "platform/realtime/sharp_scale.h"
 
 namespace {
 

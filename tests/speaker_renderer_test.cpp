@@ -1,5 +1,5 @@
 // The speaker's square wave, rendered from timed events and measured sample by sample.
-#include "platform/window/speaker_renderer.h"
+#include "platform/realtime/speaker_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -32,14 +32,16 @@ SYSTEM_INCLUDES = {"SDL": re.compile(r'^\s*#\s*include\s+[<"]SDL'),
 
 MACHINE = "platform/machine/"
 RUN = "platform/run/"
+REALTIME = "platform/realtime/"
 WINDOW = "platform/window/"
 WEB = "platform/web/"
 # The platform's rooms from the bottom up, each with the rooms it may include.
 ROOMS = [
     (MACHINE, [], "the emulated PC"),
     (RUN, [MACHINE], "one run of the program"),
-    (WINDOW, [RUN, MACHINE], "the SDL2 window"),
-    (WEB, [RUN, MACHINE], "the browser page"),
+    (REALTIME, [RUN, MACHINE], "what the window and the page share"),
+    (WINDOW, [REALTIME, RUN, MACHINE], "the SDL2 window"),
+    (WEB, [REALTIME, RUN, MACHINE], "the browser page"),
 ]
 # The game's floors from the bottom up: each includes its own floor, the floors below it and,
 # of the platform, the rooms named. The program's entry is a floor of its own, the only part of
@@ -221,10 +223,10 @@ def print_parts(graph):
     print("the game's floors, from the bottom up:")
     for number, (parts, _, what) in enumerate(FLOORS, 1):
         count = sum(counts[part] for part in parts)
-        print(f"  {number}  {' '.join(parts):<17} {count:3} modules  {what}")
+        print(f"  {number}  {' '.join(parts):<18} {count:3} modules  {what}")
     print("the platform's rooms, from the bottom up:")
     for room, _, what in ROOMS:
-        print(f"     {room:<17} {counts[room]:3} modules  {what}")
+        print(f"     {room:<18} {counts[room]:3} modules  {what}")
 
 
 def main():

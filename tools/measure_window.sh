@@ -24,7 +24,8 @@ cc -O2 -Wall -Wextra "$root/bench/window_floor.c" -o "$scratch/window_floor" \
 g++ -std=c++20 -O2 -Wall -Wextra -I"$root" $(sdl2-config --cflags) \
     "$root/bench/window_timing.cpp" "$root/platform/window/sdl_backend.cpp" \
     -o "$scratch/window_timing" \
-    -Wl,--start-group "$build/libpalvek_sdl.a" "$build/libpalvek_window_core.a" \
+    -Wl,--start-group "$build/libpalvek_sdl.a" "$build/libpalvek_realtime.a" \
+    "$build/libpalvek_window_state.a" \
     "$build/libpalvek_platform.a" -Wl,--end-group \
     $(sdl2-config --libs) -lpng
 probe="$scratch/window_probe"

@@ -15,12 +15,12 @@
 #include "platform/machine/bgi.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/video.h"
+#include "platform/realtime/clock_pacer.h"
+#include "platform/realtime/screen_pixels.h"
 #include "platform/run/screenshot.h"
 #include "platform/web/web_keymap.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_speaker.h"
-#include "platform/window/clock_pacer.h"
-#include "platform/window/screen_pixels.h"
 
 namespace {
 

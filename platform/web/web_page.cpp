@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/screen_pixels.h"
+#include "platform/realtime/screen_pixels.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/window/speaker_renderer.h"
-#include "platform/window/speaker_timeline.h"
+#include "platform/realtime/speaker_renderer.h"
+#include "platform/realtime/speaker_timeline.h"
 
 class SdlSpeaker {
   public:

@@ -15,11 +15,11 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
 #include "platform/machine/video.h"
+#include "platform/realtime/clock_pacer.h"
 #include "platform/run/backend.h"
 #include "platform/run/end_signals.h"
 #include "platform/run/screenshot.h"
 #include "platform/run/window_module.h"
-#include "platform/window/clock_pacer.h"
 #include "platform/window/sdl_window_thread.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/window/sdl_screen.h"
 
-#include "platform/window/screen_pixels.h"
+#include "platform/realtime/screen_pixels.h"
 #include "platform/window/sdl_icon.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/machine/video.h"
+#include "platform/realtime/sharp_scale.h"
 #include "platform/run/options.h"
-#include "platform/window/sharp_scale.h"
 #include "platform/window/window_state.h"
 
 class SdlScreen {

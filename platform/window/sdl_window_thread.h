@@ -16,8 +16,8 @@
 
 #include "platform/machine/keyboard.h"
 #include "platform/machine/video.h"
+#include "platform/realtime/screen_pixels.h"
 #include "platform/run/options.h"
-#include "platform/window/screen_pixels.h"
 #include "platform/window/sdl_audio.h"
 
 // What the window collected since the game last asked.

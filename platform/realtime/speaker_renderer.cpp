@@ -1,4 +1,4 @@
-#include "platform/window/speaker_renderer.h"
+#include "platform/realtime/speaker_renderer.h"
 
 #include <cmath>
 #include <numbers>

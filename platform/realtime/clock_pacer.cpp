@@ -1,4 +1,4 @@
-#include "platform/window/clock_pacer.h"
+#include "platform/realtime/clock_pacer.h"
 
 namespace {
 

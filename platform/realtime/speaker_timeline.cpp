@@ -1,4 +1,4 @@
-#include "platform/window/speaker_timeline.h"
+#include "platform/realtime/speaker_timeline.h"
 
 #include <cmath>
 

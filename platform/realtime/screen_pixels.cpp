@@ -1,4 +1,4 @@
-#include "platform/window/screen_pixels.h"
+#include "platform/realtime/screen_pixels.h"
 
 #include <algorithm>
 #include <array>
