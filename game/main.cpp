@@ -63,8 +63,8 @@ int Run(int argc, char** argv, bool& platformStarted) {
         RunProgram();
     } catch (const ProgramHalt& halt) {
         return Finish(halt.code);
-    } catch (const WindowClosed& closed) {
-        return EndInOrder(closed.code);
+    } catch (const OrderlyEnd& end) {
+        return EndInOrder(end.code);
     }
 }
 

@@ -29,7 +29,7 @@ class KeyRing {
 };
 
 KeyRing gBuffer;
-std::vector<Keystroke> gWindowKeys;
+std::vector<Keystroke> gLiveKeys;
 // The scan code of an extended key whose 0 byte has been read.
 bool gSecondBytePending = false;
 
@@ -44,20 +44,20 @@ bool PushKeystroke(Keystroke key) {
     return true;
 }
 
-void QueueWindowKeystroke(Keystroke key) {
-    gWindowKeys.push_back(key);
+void QueueLiveKeystroke(Keystroke key) {
+    gLiveKeys.push_back(key);
 }
 
-void DeliverWindowKeystrokes() {
-    for (Keystroke key : gWindowKeys) {
+void DeliverLiveKeystrokes() {
+    for (Keystroke key : gLiveKeys) {
         PushKeystroke(key);
     }
-    gWindowKeys.clear();
+    gLiveKeys.clear();
 }
 
 void ClearKeyboard() {
     gBuffer.clear();
-    gWindowKeys.clear();
+    gLiveKeys.clear();
     gSecondBytePending = false;
 }
 

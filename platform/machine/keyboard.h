@@ -17,10 +17,12 @@ uint8_t ReadKey();
 // Puts a keystroke into the buffer; false (and dropped) when the buffer is full.
 bool PushKeystroke(Keystroke key);
 
-// A keystroke from the window's keyboard. It enters the buffer the next time the game clock
-// moves, never between two reads at the same time: then a --record file, whose keys arrive
-// as the clock reaches their times, plays back exactly as the game was played.
-void QueueWindowKeystroke(Keystroke key);
-// Moves the window's keystrokes into the buffer; called when the game clock has moved.
-void DeliverWindowKeystrokes();
+// A keystroke from a live device, typed while the program runs: the keyboard of the window or
+// the page, and whatever else a player types on (a controller, a touch pad). It enters the
+// buffer the next time the game clock moves, never between two reads at the same time: then a
+// --record file, whose keys arrive as the clock reaches their times, plays back exactly as the
+// game was played.
+void QueueLiveKeystroke(Keystroke key);
+// Moves the live keystrokes into the buffer; called when the game clock has moved.
+void DeliverLiveKeystrokes();
 void ClearKeyboard();

@@ -18,9 +18,10 @@ void TextMode80();
 struct ProgramHalt {
     int code;
 };
-// Thrown from a wait when the run is to end in order, as when the player closes the window:
-// the table is kept as after its last completed entry, then the run ends with code (0 for a
-// closed window or Ctrl+C, 128 + n after signal n, 74 after an output that failed).
-struct WindowClosed {
+// The run's orderly end, thrown from a wait: the player closed the window or pressed Ctrl+C, a
+// signal came or an output failed. The table is kept as after its last completed entry, then
+// the run ends with code (0 for a closed window or Ctrl+C, 128 + n after signal n, 74 after an
+// output that failed).
+struct OrderlyEnd {
     int code = 0;
 };

@@ -15,8 +15,8 @@ class Backend {
     // from its start mark, has caught up (moving the mark when it lags more than 100 ms),
     // staying responsive meanwhile. Headless: returns at once.
     virtual void WaitForGameClock(uint32_t ms) = 0;
-    // Collects pending input without waiting (keystrokes go to PushKeystroke) and presents the
-    // visible screen when it has changed. Throws WindowClosed when the player has closed the
+    // Collects pending input without waiting (keystrokes go to QueueLiveKeystroke) and presents
+    // the visible screen when it has changed. Throws OrderlyEnd when the player has closed the
     // window or pressed Ctrl+C.
     virtual void Poll() = 0;
     // The speaker: hz > 0 starts a tone, 0 stops it; ms is the game-clock time of the call.

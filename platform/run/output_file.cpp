@@ -40,5 +40,5 @@ void ReportFailedOutput(const std::string& what, const std::string& path,
 }
 
 void EndRunForFailedOutput() {
-    throw WindowClosed{kExitOutputFailed};
+    throw OrderlyEnd{kExitOutputFailed};
 }

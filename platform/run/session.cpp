@@ -39,7 +39,7 @@ std::optional<uint32_t> gScriptSeed;
 // the script has been over for --linger ms.
 void CheckEndOfRun() {
     if (const int signal = TakeEndSignal()) {
-        throw WindowClosed{ExitCodeAfterSignal(signal)};
+        throw OrderlyEnd{ExitCodeAfterSignal(signal)};
     }
     if (!CurrentOptions().headless || !KeyScriptFinished()) {
         return;
@@ -79,7 +79,7 @@ class RunHooks final : public MachineHooks {
   public:
     void TimeMoved(uint32_t ms) override {
         CurrentBackend().WaitForGameClock(ms);
-        DeliverWindowKeystrokes();
+        DeliverLiveKeystrokes();
         ReadKeyScriptOn();
         CheckEndOfRun();
     }

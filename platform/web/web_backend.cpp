@@ -143,7 +143,7 @@ class WebBackend final : public Backend {
     bool Service(Clock::time_point now) {
         const bool keysArrived = !keys_.empty();
         for (const Keystroke& key : keys_) {
-            QueueWindowKeystroke(key);
+            QueueLiveKeystroke(key);
         }
         keys_.clear();
         if (keysArrived) {

@@ -113,7 +113,7 @@ class SdlBackend final : public Backend {
         }
         WindowInput input = window_->TakeInput();
         for (const Keystroke& key : input.keys) {
-            QueueWindowKeystroke(key);
+            QueueLiveKeystroke(key);
         }
         if (!input.keys.empty()) {
             keysWaiting_ = true;
@@ -129,7 +129,7 @@ class SdlBackend final : public Backend {
         }
         if (input.closed) {
             closed_ = true;
-            throw WindowClosed{};
+            throw OrderlyEnd{};
         }
         return lookAtPicture;
     }

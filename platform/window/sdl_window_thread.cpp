@@ -83,7 +83,7 @@ int OnDisplayLost(void*) {
         window->DisplayLost();
     }
     if (std::this_thread::get_id() != gWindowThreadId.load()) {
-        throw WindowClosed{};
+        throw OrderlyEnd{};
     }
     while (true) {
         ::pause();
