@@ -1,27 +1,24 @@
 #include "platform/run/session.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/machine_hooks.h"
 #include "platform/machine/program.h"
-#include "platform/machine/random.h"
 #include "platform/machine/speaker.h"
 #include "platform/run/backend.h"
-#include "platform/run/cp437.h"
 #include "platform/run/end_signals.h"
 #include "platform/run/game_home.h"
 #include "platform/run/keyscript.h"
+#include "platform/run/keyscript_file.h"
 #include "platform/run/options.h"
 #include "platform/run/output_file.h"
+#include "platform/run/record.h"
 #include "platform/run/screenshot.h"
 #include "platform/run/sound_log.h"
 
@@ -30,8 +27,6 @@ namespace {
 constexpr int kExitUsage = 64;
 constexpr int kExitScriptEnded = 125;
 
-std::ostringstream gRecord;
-bool gRecording = false;
 bool gNoDisplay = false;
 std::optional<uint32_t> gScriptSeed;
 
@@ -87,11 +82,7 @@ class RunHooks final : public MachineHooks {
         ReadKeyScriptOn();
         CurrentBackend().Poll();
     }
-    void KeyBuffered(Keystroke key) override {
-        if (gRecording) {
-            gRecord << "at " << GameClockMs() << ' ' << KeystrokeToken(key) << '\n';
-        }
-    }
+    void KeyBuffered(Keystroke key) override { RecordKeystroke(GameClockMs(), key); }
     void ToneStarted(int32_t hz) override {
         LogTone(GameClockMs(), hz);
         CheckSoundLog();
@@ -128,74 +119,6 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
-// Reads the key script whole. It must be a regular file of at most kMaxKeyScriptBytes: a FIFO
-// or a device would hang the start or never end. The reason on failure.
-std::optional<std::string> ReadKeyScriptFile(const std::string& path, std::string& text) {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return std::string(std::strerror(errno));
-    }
-    struct stat st {};
-    std::optional<std::string> why;
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        why = "it is not a regular file";
-    } else if (static_cast<uint64_t>(st.st_size) > kMaxKeyScriptBytes) {
-        why = "it is larger than 16 MB";
-    } else {
-        // One byte more than the limit tells a file that grew meanwhile.
-        text.resize(static_cast<size_t>(st.st_size) + 1);
-        size_t got = 0;
-        for (ssize_t n;
-             got < text.size() && (n = ::read(fd, &text[got], text.size() - got)) != 0;) {
-            if (n < 0 && errno != EINTR) {
-                why = std::strerror(errno);
-                break;
-            }
-            got += n > 0 ? static_cast<size_t>(n) : 0;
-        }
-        text.resize(got);
-        if (!why && got > static_cast<size_t>(st.st_size)) {
-            why = "it grew while it was read";
-        }
-    }
-    ::close(fd);
-    return why;
-}
-
-// A token for a message: bytes that are not text show as \xHH.
-std::string Printable(const std::string& token) {
-    const bool text = FirstInvalidUtf8(token) == std::string::npos;
-    std::string shown;
-    for (unsigned char c : token) {
-        if (c < ' ' || c == 0x7F || (!text && c >= 0x80)) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            shown += hex;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
-}
-
-// The script, or the exit code of a usage error.
-std::optional<int> LoadKeyScript(const std::string& path, KeyScript& script) {
-    std::string text;
-    if (auto why = ReadKeyScriptFile(path, text)) {
-        return UsageError("cannot read the key script " + path + ": " + *why);
-    }
-    try {
-        script = ParseKeyScript(text);
-    } catch (const ScriptError& e) {
-        return UsageError(path + " line " + std::to_string(e.line) + ": '" + Printable(e.token) +
-                          "' " + e.reason);
-    }
-    return std::nullopt;
-}
-
 // The option that names one of the game's own files as an output, if one does.
 std::optional<std::string> OutputOnAGameFile(const PlatformOptions& options) {
     const std::pair<const char*, const std::string&> outputs[] = {
@@ -224,19 +147,6 @@ std::unique_ptr<Backend> ChooseBackend(const PlatformOptions& options, WindowOpe
     }
     gNoDisplay = true;
     return MakeHeadlessBackend(kGrNotDetected);
-}
-
-// True when the record was written or not asked for.
-bool WriteRecordFile() {
-    const std::string& path = CurrentOptions().recordFile;
-    if (!gRecording || path.empty()) {
-        return true;
-    }
-    const std::string text =
-        "# PALVEK key record: play it again with --headless --keys\n"
-        "seed " +
-        std::to_string(RandomSeed()) + "\n" + gRecord.str();
-    return WriteOutput("record", path, text);
 }
 
 bool WriteFinalScreenshot() {
@@ -285,8 +195,8 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
     }
     KeyScript script;
     if (!options.keysFile.empty()) {
-        if (auto code = LoadKeyScript(options.keysFile, script)) {
-            return *code;
+        if (auto refused = LoadKeyScriptFile(options.keysFile, script)) {
+            return UsageError(*refused);
         }
     }
     if (!options.soundLogFile.empty()) {
@@ -297,7 +207,7 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
             return kExitOutputFailed;
         }
     }
-    gRecording = !options.recordFile.empty();
+    StartRecord(!options.recordFile.empty());
     CatchEndSignals();
     SetCurrentOptions(options);
     InstallRunHooks();
@@ -311,7 +221,7 @@ int FinishPlatform(int code) {
     // Every output is attempted, whichever of them fails.
     const bool shot = WriteFinalScreenshot();
     const bool log = FinishSoundLog();
-    const bool record = WriteRecordFile();
+    const bool record = WriteRecord(CurrentOptions().recordFile);
     CurrentBackend().Shutdown();
     // A failed output turns a good end into an error; an end that was an error already keeps
     // its own code.
