@@ -52,8 +52,18 @@ size_t KeysOf(const KeyScript& script) {
                       [](const ScriptToken& t) { return t.kind == ScriptToken::Kind::Key; }));
 }
 
-// Delivers the script, reading every key the buffer holds after each step; no more keys
-// come out than the script typed, and a script due within the exact steps is over by then.
+// Reads every key the buffer holds; no more keys come out than the script typed. Only the
+// caller's delays move the clock: a poll that finds nothing is the last.
+void ReadEveryKey(size_t typed, size_t& read) {
+    while (GameClockMs() < UINT32_MAX && KeyAvailable()) {
+        read += ReadKeyByte() == 0 ? 0 : 1;
+        Check(read <= typed);
+    }
+}
+
+// Delivers the script, reading the keyboard at clock 0 as a game does before it first waits,
+// and again after each step; a script due within the exact steps is over by then, since
+// every token is handled at the earliest moment it can be.
 void Deliver(KeyScript script, uint64_t earliestEnd) {
     // A shot would write a file wherever the input names one.
     std::erase_if(script.tokens,
@@ -63,6 +73,7 @@ void Deliver(KeyScript script, uint64_t earliestEnd) {
     StartKeyScript(std::move(script));
     size_t read = 0;
     try {
+        ReadEveryKey(typed, read);
         for (int step = 0; GameClockMs() < UINT32_MAX;) {
             const uint32_t left = UINT32_MAX - GameClockMs();
             if (GameClockMs() >= kExactMs) {
@@ -72,11 +83,7 @@ void Deliver(KeyScript script, uint64_t earliestEnd) {
             if (GameClockMs() == kExactMs) {
                 Check(earliestEnd > kExactMs || KeyScriptFinished());
             }
-            // Only this loop moves the clock: a poll that finds nothing is the last.
-            while (GameClockMs() < UINT32_MAX && KeyAvailable()) {
-                read += ReadKeyByte() == 0 ? 0 : 1;
-                Check(read <= typed);
-            }
+            ReadEveryKey(typed, read);
         }
     } catch (const ProgramHalt&) {
         // The run lingered past the end of its script, as a headless run does.
