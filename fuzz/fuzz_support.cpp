@@ -44,6 +44,12 @@ void WriteAll(const std::string& path, const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
+// The file handles the process holds.
+size_t OpenHandles() {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
 // The workspace is removed when the fuzzer exits, whatever it found.
 std::string workspace;
 void RemoveWorkspace() {
@@ -99,6 +105,7 @@ void RestoreFixture(const std::string& name) {
 }
 
 void RunGuarded(const std::string& keys, const std::function<void()>& body) {
+    const size_t handles = OpenHandles();
     ResetPlatform();
     StartKeyScript(ParseKeyScript(keys));
     gameSpeed = kDefaultGameSpeed;
@@ -108,6 +115,10 @@ void RunGuarded(const std::string& keys, const std::function<void()>& body) {
     } catch (const ProgramHalt&) {
     }
     FreeImages();
+    // Whatever ended the run, every file it opened is closed again.
+    if (OpenHandles() != handles) {
+        std::abort();
+    }
 }
 
 void InitDisplay(DisplayKind kind) {

@@ -21,7 +21,8 @@ void WriteInput(const std::string& name, const uint8_t* data, size_t size);
 void RestoreFixture(const std::string& name);
 
 // Runs game code on a fresh platform with the key script; a run-time error or the end of
-// the program is an expected outcome. The image buffers are released afterwards.
+// the program is an expected outcome, a file left open is not. The image buffers are
+// released afterwards.
 void RunGuarded(const std::string& keys, const std::function<void()>& body);
 
 // Sets the display of kind up in process, as start-up does after choosing it.
