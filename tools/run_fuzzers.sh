@@ -5,10 +5,10 @@
 #   tools/run_fuzzers.sh [SECONDS]     SECONDS per target, default 30 (CI calls it with 30)
 #
 # A longer hunt is the same command with a bigger number, e.g. tools/run_fuzzers.sh 600.
-# The targets run side by side, JOBS at a time (default: eight at once).
+# The targets run side by side, JOBS at a time: all ten at once where there are the cores.
 # Needs clang and libclang-rt-14-dev. Environment:
-#   BUILD_DIR   build directory (default build-fuzz in the source tree)
-#   JOBS        targets run at the same time (default 8)
+#   BUILD_DIR   build directory (default build-fuzz in the source tree, the "fuzz" preset's)
+#   JOBS        targets run at the same time (default: the number of processors)
 # Before its hunt each target replays fuzz/regressions/<target>/*, every input that once made
 # it fail: one that fails again fails the run, by name, and its target does not hunt. Add the
 # input of each finding there once it is mended.
@@ -21,13 +21,12 @@ SECONDS_EACH=${1:-30}
 SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
 # Absolute: the targets work in a directory of their own.
 BUILD_DIR=$(realpath -m "${BUILD_DIR:-$SOURCE_DIR/build-fuzz}")
-JOBS=${JOBS:-8}
+JOBS=${JOBS:-$(nproc)}
 REGRESSIONS=$SOURCE_DIR/fuzz/regressions
 TARGETS=(fuzz_title_VGA fuzz_title_CGA fuzz_title_EGA fuzz_bricks_VGA fuzz_bricks_CGA
          fuzz_bricks_EGA fuzz_settings fuzz_highscores fuzz_keyscript fuzz_command_line)
 
-CC=clang CXX=clang++ cmake -S "$SOURCE_DIR" -B "$BUILD_DIR" -DPALVEK_FUZZ=ON \
-    -DPALVEK_TESTS=OFF -DPALVEK_BENCH=OFF >/dev/null
+cmake --preset fuzz -S "$SOURCE_DIR" -B "$BUILD_DIR" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target palvek_fuzzers >/dev/null
 
 SEEDS=$BUILD_DIR/fuzz-seeds
