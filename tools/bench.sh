@@ -2,18 +2,19 @@
 # Measures PALVEK: a scripted 500-brick game played headless in each display set-up (the wall
 # time it takes and the game-clock time it covers), then the drawing and screen benchmarks.
 #
-#     tools/bench.sh BUILD_DIR
+#     tools/bench.sh [BUILD_DIR [BENCHMARK OPTIONS]]
 #
-# BUILD_DIR is configured as a Release build when it is new, and brought up to date. The game
-# uses the painted data files of BUILD_DIR/data. PALVEK_BENCH_RUNS sets the runs per set-up (default 5;
-# the best and the median are reported). Extra arguments go to the benchmark program.
+# BUILD_DIR (default build-bench) is configured with the bench preset when it is new, and
+# brought up to date. The game uses the painted data files of BUILD_DIR/data.
+# PALVEK_BENCH_RUNS sets the runs per set-up (default 5; the best and the median are reported).
+# Extra arguments go to the benchmark program.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-mkdir -p "${1:?usage: tools/bench.sh BUILD_DIR [BENCHMARK OPTIONS]}"
-build="$(cd "$1" && pwd)"
-shift
+mkdir -p "${1:-$top/build-bench}"
+build="$(cd "${1:-$top/build-bench}" && pwd)"
+shift $(($# > 0 ? 1 : 0))
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    (cd "$top" && cmake --preset bench -B "$build" >/dev/null)
 fi
 targets=(palvek palvek_bench palvek_data)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null

@@ -109,7 +109,7 @@ build=${work:-$scratch}/build
 jobs=$(nproc)
 
 echo "building the unchanged tree in $build ..."
-cmake -S "$src" -B "$build" -DPALVEK_WERROR=OFF -DPALVEK_BENCH=OFF >/dev/null
+(cd "$src" && cmake --preset default -B "$build" -DPALVEK_BENCH=OFF >/dev/null)
 cmake --build "$build" -j"$jobs" >/dev/null
 run_suite() {
     ctest --test-dir "$build" -j"$jobs" -E '^window' --timeout 120 >"$scratch/ctest.log" 2>&1

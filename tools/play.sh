@@ -6,7 +6,9 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 source "$top/tools/packages.sh"
 install_missing_packages "${PALVEK_BUILD_PACKAGES[@]}"
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DPALVEK_TESTS=OFF -DPALVEK_BENCH=OFF >/dev/null
-cmake --build "$top/build" -j"$(nproc)"
-cd "$top/build/data"
-exec "$top/build/palvek" "$@"
+# The play preset: a release build of the game alone, in build-play/ (build/ is the developer's).
+cd "$top"
+cmake --preset play >/dev/null
+cmake --build --preset play -j"$(nproc)"
+cd "$top/build-play/data"
+exec "$top/build-play/palvek" "$@"

@@ -7,8 +7,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build-ci}
-if [ ! -d "$build" ]; then
-    cmake --preset ci >/dev/null
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake --preset ci -B "$build" >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)" >/dev/null
 PALVEK_REMAKE_GOLDENS=1 "$build/tests/palvek_tests" \
