@@ -6,22 +6,19 @@
 #include <string>
 
 #include "platform/window/window_state.h"
+#include "support/test_support.h"
 
 namespace {
 
+// The file in a configuration directory of the test's own, removed afterwards.
 class WindowStateFile : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = testing::TempDir() + "palvek-window-state-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name();
-        path_ = dir_ + "/palvek/window";
-    }
     void Write(const std::string& text) {
         SaveWindowState(path_, {1, 2, 3, 4, false});  // makes the directory
         std::ofstream(path_) << text;
     }
-    std::string dir_;
-    std::string path_;
+    ScratchDir dir_;
+    const std::string path_ = dir_.File("palvek/window");
 };
 
 TEST_F(WindowStateFile, KeepsPlaceSizeAndFullScreen) {
