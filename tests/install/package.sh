@@ -2,8 +2,8 @@
 # cpack builds the Debian package; its dependencies come from dpkg-shlibdeps, lintian finds
 # no error in it, and the program unpacked from it (dpkg -x) plays a game headless. With
 # CI=true, or PALVEK_TEST_SYSTEM_INSTALL=1, and as root, the package is also installed with
-# apt-get, played from a home directory and removed again; a developer's machine is left alone
-# otherwise.
+# apt-get, played from a home directory and removed again (two runs at once take turns); a
+# developer's machine is left alone otherwise.
 # usage: package.sh BUILD_DIR
 set -u
 source "$(dirname "$0")/common.sh"
@@ -57,6 +57,12 @@ if [ "${CI:-}" != true ] && [ "${PALVEK_TEST_SYSTEM_INSTALL:-}" != 1 ]; then
     exit 0
 fi
 [ "$(id -u)" = 0 ] || skip "a real install needs root"
+# Two runs at once take turns from the check to the purge (the lock goes with the script's
+# end), so that each installs and checks its own package instead of skipping for the other's.
+lock=/run/lock/palvek-package-test.lock
+[ -d /run/lock ] || lock=/var/lock/palvek-package-test.lock
+exec {lock_fd}>"$lock" || fail "cannot open the lock $lock"
+flock --wait 240 "$lock_fd" || fail "another run held $lock for four minutes"
 dpkg-query -W -f='${Status}' palvek 2>/dev/null | grep -q 'install ok installed' &&
     skip "a palvek package is installed already; it is left alone"
 apt_get() {
