@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The include map of the tree: the game's floors, the platform's rooms, loops between modules
 and arrows against the floors and rooms.
 

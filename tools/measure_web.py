@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The page in a real-time headless Chromium, driven through its DevTools protocol: how long
 until the title shows, how much processor the browser uses while the title waits, and
 pictures of the canvas at the title, after F2 and after SPACE.
