@@ -31,8 +31,6 @@ constexpr uint32_t kGuardMs = 600000;
 constexpr uint8_t kSpace = 32;
 constexpr uint8_t kEsc = 27;
 constexpr int16_t kStepMs = 155;  // Click and the start speed of 150 ms
-constexpr int16_t kStackSlotX0 = 38;
-constexpr int16_t kStackSlotPitch = 17;
 
 class Carrier : public ::testing::Test {
   protected:

@@ -28,9 +28,6 @@ struct Cell {
 };
 
 constexpr int16_t kColumn = 6;
-constexpr uint8_t kFixtureWideBackdrop = 90;
-constexpr uint8_t kScribble = 7;
-constexpr int16_t kBonusFieldY = 156;
 constexpr int32_t kHighestRumbleHz = 149;
 constexpr int32_t kRisenHz = 1000;
 constexpr uint32_t kRumbleMs = 90;
@@ -47,7 +44,7 @@ class Drop : public ::testing::Test {
         for (const Cell& cell : cells) {
             board.at(cell.row, kColumn) = cell.code;
             DrawCell(cell.row, kColumn, cell.code);
-            const int16_t value = static_cast<int16_t>((15 - cell.row) * cell.code);
+            const auto value = static_cast<int16_t>(RowValueRule(cell.row, cell.code));
             rowValues[cell.row] = static_cast<int16_t>(rowValues[cell.row] + value);
             rowTotal += value;
             topRow = std::min(topRow, cell.row);
@@ -137,7 +134,7 @@ TEST_P(ColumnEraser, WipesItsColumnAndBanksEveryValue) {
     BuildColumn(GetParam().column);
     int32_t banked = 0;
     for (const Cell& cell : GetParam().column) {
-        banked += (15 - cell.row) * cell.code;
+        banked += RowValueRule(cell.row, cell.code);
     }
     const int32_t scoreBefore = score;
     VgaPutPixel(1, kBonusFieldY + 1, kScribble);
@@ -151,7 +148,8 @@ TEST_P(ColumnEraser, WipesItsColumnAndBanksEveryValue) {
     EXPECT_EQ(bonus, banked);
     EXPECT_EQ(rowTotal, 0);
     EXPECT_EQ(score, scoreBefore);
-    EXPECT_EQ(game.Pixel(1, kBonusFieldY + 1), kFixtureWideBackdrop) << "bonus field redrawn";
+    EXPECT_EQ(game.Pixel(1, kBonusFieldY + 1), FixtureWideBackdrop(kVga256))
+        << "bonus field redrawn";
 }
 
 std::vector<Cell> MixedFullColumn() {

@@ -28,18 +28,6 @@ namespace {
 constexpr uint32_t kGuardMs = 600000;
 constexpr uint8_t kSpace = 32;
 constexpr uint8_t kEsc = 27;
-constexpr uint8_t kScribble = 7;
-constexpr uint8_t kFixtureWideBackdrop = 90;
-constexpr uint8_t kFixtureNarrowBackdrop = 91;
-constexpr int16_t kRowValueX = 55;
-constexpr int16_t kFieldWidth = 49;
-constexpr int16_t kCounterX = 16;
-constexpr int16_t kCounterWidth = 33;
-constexpr int16_t kBonusFieldY = 156;
-constexpr int16_t kScoreFieldY = 184;
-constexpr int16_t kBrickTotalY = 132;
-constexpr int16_t kStackSlotX0 = 38;
-constexpr int16_t kStackSlotPitch = 17;
 
 // Types one key for every brick, the first time the sweep of that brick looks for a key:
 // the key that the rule gives for the brick's number.
@@ -134,11 +122,12 @@ TEST_F(Flow, StartGameResetsEverythingButTheTroublemakerSwitch) {
     gameSpeed = 200;
     DirtyTheGame();
     StartGame();
+    const uint8_t narrow = FixtureNarrowBackdrop(kVga256);
+    const uint8_t wide = FixtureWideBackdrop(kVga256);
     EXPECT_EQ(brickTotal, 0);
     for (int16_t kind = 1; kind <= kBrickKinds; ++kind) {
         EXPECT_EQ(brickCounts[kind], 0) << kind;
-        EXPECT_TRUE(FieldIsBlank(kCounterX, 12 * kind, kCounterWidth, kFixtureNarrowBackdrop))
-            << kind;
+        EXPECT_TRUE(FieldIsBlank(kCounterX, 12 * kind, kCounterWidth, narrow)) << kind;
     }
     EXPECT_EQ(currentDelay, 200);
     EXPECT_EQ(soundOn, 1);
@@ -157,8 +146,7 @@ TEST_F(Flow, StartGameResetsEverythingButTheTroublemakerSwitch) {
     for (int16_t row = 0; row < kRows; ++row) {
         if (row > 0) {
             EXPECT_EQ(rowValues[row], 0);
-            EXPECT_TRUE(FieldIsBlank(kRowValueX, 12 * row, kFieldWidth, kFixtureWideBackdrop))
-                << row;
+            EXPECT_TRUE(FieldIsBlank(kRowValueX, 12 * row, kFieldWidth, wide)) << row;
         }
         for (int16_t column = 0; column < kColumns; ++column) {
             EXPECT_EQ(board.at(row, column), kEmptyCell);
@@ -167,9 +155,9 @@ TEST_F(Flow, StartGameResetsEverythingButTheTroublemakerSwitch) {
         }
     }
     for (int16_t y : {kBonusFieldY, kScoreFieldY, kBrickTotalY}) {
-        EXPECT_TRUE(FieldIsBlank(0, y, kFieldWidth, kFixtureWideBackdrop)) << y;
+        EXPECT_TRUE(FieldIsBlank(0, y, kFieldWidth, wide)) << y;
     }
-    EXPECT_TRUE(FieldIsBlank(kRowValueX, kScoreFieldY, kFieldWidth, kFixtureWideBackdrop));
+    EXPECT_TRUE(FieldIsBlank(kRowValueX, kScoreFieldY, kFieldWidth, wide));
 }
 
 int BricksOnTheBoard() {

@@ -24,12 +24,6 @@ struct Cell {
     BrickCode code;
 };
 
-// The colour of the wide number-field backdrop in the 256-colour fixture.
-constexpr uint8_t kFixtureWideBackdrop = 90;
-constexpr uint8_t kScribble = 7;
-constexpr int16_t kBonusFieldY = 156;
-constexpr int16_t kScoreFieldY = 184;
-
 // Puts bricks on the board and sets the row values, the total, the score and the top row
 // to what they are in a game that reached this board with the bonus it has now.
 void SetBoard(const std::vector<Cell>& cells) {
@@ -43,7 +37,7 @@ void SetBoard(const std::vector<Cell>& cells) {
         for (int16_t column = 0; column < kColumns; ++column) {
             sum += board.at(row, column);
         }
-        rowValues[row] = static_cast<int16_t>((15 - row) * sum);
+        rowValues[row] = static_cast<int16_t>(RowValueRule(row, sum));
         rowTotal += rowValues[row];
         if (sum > 0 && row < topRow) {
             topRow = row;
@@ -122,7 +116,7 @@ TEST_P(NeighbourBonus, PaysForSameKindNeighboursAndAddsTheRowValue) {
     const int32_t totalBefore = rowTotal;
     const int16_t rowBefore = rowValues[c.landingRow];
     Drop(c.column, c.code);
-    const int32_t value = (15 - c.landingRow) * c.code;
+    const int32_t value = RowValueRule(c.landingRow, c.code);
     ASSERT_EQ(board.at(c.landingRow, c.column), c.code);
     EXPECT_EQ(bonus - bonusBefore, c.bonusGain);
     EXPECT_EQ(rowValues[c.landingRow] - rowBefore, value);
@@ -149,8 +143,8 @@ TEST_F(Scoring, ALandingWithoutNeighbourStillRedrawsBonusAndScore) {
     VgaPutPixel(1, kScoreFieldY + 1, kScribble);
     Drop(5, 3);
     EXPECT_EQ(bonus, 0);
-    EXPECT_EQ(game.Pixel(1, kBonusFieldY + 1), kFixtureWideBackdrop);
-    EXPECT_EQ(game.Pixel(1, kScoreFieldY + 1), kFixtureWideBackdrop);
+    EXPECT_EQ(game.Pixel(1, kBonusFieldY + 1), FixtureWideBackdrop(kVga256));
+    EXPECT_EQ(game.Pixel(1, kScoreFieldY + 1), FixtureWideBackdrop(kVga256));
 }
 
 TEST_F(Scoring, TheFiveHundredthBrickPaysTheRowTotalBeforeItsOwnValue) {

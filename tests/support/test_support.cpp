@@ -417,7 +417,7 @@ std::string PlayInconsistency() {
             }
             codes += code;
         }
-        if (rowValues[row] != (15 - row) * codes) {
+        if (rowValues[row] != RowValueRule(row, codes)) {
             return "row " + std::to_string(row) + " value " + std::to_string(rowValues[row]);
         }
         total += rowValues[row];

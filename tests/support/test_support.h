@@ -48,6 +48,9 @@ uint8_t FixtureWideBackdrop(DisplayKind kind);
 uint8_t FixtureNarrowBackdrop(DisplayKind kind);
 // The well background (pixel 4, 4) of the 256-colour fixture picture.
 inline constexpr uint8_t kFixtureWellColour = 200;
+// A 256-colour colour none of the fixture pictures uses: scribbled over a place, it shows
+// whether the place is drawn again.
+inline constexpr uint8_t kScribble = 7;
 
 // The first pixel, as "dx,dy", where the brick-sized block at (x, y) of a screen of the kind
 // differs from fixture brick image k; empty when it shows that image exactly.
@@ -142,10 +145,15 @@ class SpeakerListener {
     std::vector<SpeakerCall> calls;
 };
 
+// The rule of the row values: the codes of the bricks in a row of the well added up, times 15
+// minus the row.
+inline int RowValueRule(int row, int codes) {
+    return (15 - row) * codes;
+}
+
 // The first way the state of play disagrees with the board, or empty when it agrees: a code
-// in the well that cannot stay there, a row value other than (15 - row) x the sum of the row's
-// codes, a row total other than the sum of the row values, a score other than bonus plus row
-// total.
+// in the well that cannot stay there, a row value other than RowValueRule gives, a row total
+// other than the sum of the row values, a score other than bonus plus row total.
 std::string PlayInconsistency();
 
 struct RandomGame {
