@@ -1,11 +1,14 @@
 // Random play, many seeded games in each set-up: every key of play, the pause, the options
 // page with its palette changes, names with umlauts and names too long for the table.
-// Throughout every game the scores must add up and the well must hold only bricks that stay.
-// PALVEK_SOAK_GAMES sets the games per set-up (a longer soak is the same test with more).
+// Throughout every game the scores must add up and the well must hold only bricks that stay,
+// and every game must end. PALVEK_SOAK_GAMES sets the games per set-up (a longer soak is the
+// same test with more).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <random>
 #include <string>
 
@@ -26,6 +29,9 @@ namespace {
 
 constexpr int kDefaultGamesPerSetUp = 300;
 constexpr int kLongestName = 25;
+// Random keys drop most bricks at once, so a game lasts for dozens of them: fewer on average
+// means the games were not really played.
+constexpr long kFewestBricksPerGame = 20;
 
 int GamesPerSetUp() {
     const char* text = std::getenv("PALVEK_SOAK_GAMES");
@@ -77,7 +83,12 @@ void Soak(DisplayKind kind, uint32_t firstSeed) {
     GameFixture game(kind);
     ShowTitlePicture();
     DrawPlayfield();
-    for (int g = 0; g < GamesPerSetUp(); ++g) {
+    const int games = GamesPerSetUp();
+    long bricks = 0;
+    long checks = 0;
+    int fullColumnEnds = 0;
+    int32_t bestScore = 0;
+    for (int g = 0; g < games; ++g) {
         const uint32_t seed = firstSeed + static_cast<uint32_t>(g);
         std::mt19937 rng(seed);
         ResetGameClock();
@@ -91,6 +102,10 @@ void Soak(DisplayKind kind, uint32_t firstSeed) {
         const RandomGame played = PlayRandomGame(seed);
         ASSERT_TRUE(played.ended) << "seed " << seed;
         ASSERT_EQ(played.fault, "") << "seed " << seed << " at brick " << played.faultAtBrick;
+        bricks += brickTotal;
+        checks += played.checks;
+        fullColumnEnds += gameOverFlag;
+        bestScore = std::max(bestScore, score);
         std::string expected;
         ClearKeyboard();
         game.Keys(NameScript(rng, expected));
@@ -100,6 +115,9 @@ void Soak(DisplayKind kind, uint32_t firstSeed) {
         ASSERT_EQ(highScoreTable[1].score, score) << "seed " << seed;
         ASSERT_FALSE(AskGameOver()) << "seed " << seed;
     }
+    EXPECT_GT(bricks, kFewestBricksPerGame * games) << "the games were played";
+    std::cout << games << " games, " << bricks << " bricks, " << checks << " checks, "
+              << fullColumnEnds << " ended by a full column, best score " << bestScore << "\n";
 }
 
 class RandomPlay : public ::testing::TestWithParam<DisplayKind> {};
