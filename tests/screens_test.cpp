@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ enum class Style {
 
 struct ScreenText {
     const char* shot;
-    const char* setups;  // the display letters the line holds for
+    // The display letters the line holds for; "e": in EGA too, at x doubled (the screen twice
+    // as wide, the text at the same place of it).
+    const char* setups;
     int x, y;
     const char* text;
     Style style;
@@ -62,8 +65,7 @@ const ScreenText kScreenTexts[] = {
 
     // The help page, every line.
     {"help", "VCE", 4, 6, "Das", L, 2},
-    {"help", "VC", 160, 6, "sind die PALVEK-", L, 2},
-    {"help", "E", 320, 6, "sind die PALVEK-", L, kNoInk},
+    {"help", "VCe", 160, 6, "sind die PALVEK-", L, 2},
     {"help", "VCE", 4, 18, "Spielsteine (BRICKS), die mit der", L, 2},
     {"help", "VCE", 4, 30, "SPACE-Taste so abzuwerfen sind, da\xE1", L, 2},
     {"help", "VCE", 4, 42, "ein m\x94glichst hoher BONUS erzielt wird.", L, 2},
@@ -83,85 +85,62 @@ const ScreenText kScreenTexts[] = {
     {"help", "E", 132, 182, "Bitte eine Taste dr\x81" "cken.", L, kNoInk},
 
     // The options screen; the palette line only in CGA.
-    {"options", "VC", 100, 6, "PALVEK OPTIONS", L, 2},
-    {"options", "VC", 50, 50, "- SLOW   GAME SPEED   FAST  +", L, 2},
-    {"options", "VC", 90, 80, "F1   TEST SPEED", L, 2},
+    {"options", "VCe", 100, 6, "PALVEK OPTIONS", L, 2},
+    {"options", "VCe", 50, 50, "- SLOW   GAME SPEED   FAST  +", L, 2},
+    {"options", "VCe", 90, 80, "F1   TEST SPEED", L, 2},
     {"options", "C", 90, 100, "F2   CHANGE COLORS", L, 2},
-    {"options", "V", 90, 100, "                  ", L, kNoInk},
-    {"options", "VC", 90, 120, "F3   SAVE OPTIONS", L, 2},
-    {"options", "VC", 90, 150, "ESC  RETURN", L, 2},
-    {"options", "E", 200, 6, "PALVEK OPTIONS", L, kNoInk},
-    {"options", "E", 100, 50, "- SLOW   GAME SPEED   FAST  +", L, kNoInk},
-    {"options", "E", 180, 80, "F1   TEST SPEED", L, kNoInk},
-    {"options", "E", 180, 100, "                  ", L, kNoInk},
-    {"options", "E", 180, 120, "F3   SAVE OPTIONS", L, kNoInk},
-    {"options", "E", 180, 150, "ESC  RETURN", L, kNoInk},
+    {"options", "Ve", 90, 100, "                  ", L, kNoInk},
+    {"options", "VCe", 90, 120, "F3   SAVE OPTIONS", L, 2},
+    {"options", "VCe", 90, 150, "ESC  RETURN", L, 2},
 
     // The boxes over the playfield: the name entry, the question and the pause.
     {"name", "V", 105, 58, "PLEASE ENTER", L, kNoInk},
     {"name", "V", 105, 68, "YOUR NAME:", L, kNoInk},
     {"name", "V", 105, 82, "Anna", L, kNoInk},
-    {"name", "C", 105, 83, "PLEASE ENTER", L, 0},
-    {"name", "C", 105, 93, "YOUR NAME:", L, 0},
-    {"name", "C", 105, 107, "Anna", L, 0},
-    {"name", "E", 210, 83, "PLEASE ENTER", L, kNoInk},
-    {"name", "E", 210, 93, "YOUR NAME:", L, kNoInk},
-    {"name", "E", 210, 107, "Anna", L, kNoInk},
+    {"name", "Ce", 105, 83, "PLEASE ENTER", L, 0},
+    {"name", "Ce", 105, 93, "YOUR NAME:", L, 0},
+    {"name", "Ce", 105, 107, "Anna", L, 0},
     {"question", "V", 125, 60, "GAME OVER", L, kNoInk},
     {"question", "V", 115, 85, "EXIT (Y/N)?", L, kNoInk},
-    {"question", "C", 125, 85, "GAME OVER", L, 0},
-    {"question", "C", 115, 110, "EXIT (Y/N)?", L, 0},
-    {"question", "E", 250, 85, "GAME OVER", L, kNoInk},
-    {"question", "E", 230, 110, "EXIT (Y/N)?", L, kNoInk},
+    {"question", "Ce", 125, 85, "GAME OVER", L, 0},
+    {"question", "Ce", 115, 110, "EXIT (Y/N)?", L, 0},
     {"pause", "V", 115, 70, "GAME PAUSED", L, kNoInk},
-    {"pause", "C", 115, 95, "GAME PAUSED", L, 0},
-    {"pause", "E", 230, 95, "GAME PAUSED", L, kNoInk},
+    {"pause", "Ce", 115, 95, "GAME PAUSED", L, 0},
 
     // The top ten after "Anna" entered at rank 8 with the score 0.
-    {"topten", "VC", 150, 10, "PALVEK TOP 10", L, 3},
-    {"topten", "VC", 115, 27, "Stefan", L, 3},
+    {"topten", "VCe", 150, 10, "PALVEK TOP 10", L, 3},
+    {"topten", "VCe", 115, 27, "Stefan", L, 3},
     {"topten", "VC", 265, 27, "1234567", L, 3},
-    {"topten", "VC", 115, 39, "J\x81rgen M\x81ller", L, 3},
+    {"topten", "VCe", 115, 39, "J\x81rgen M\x81ller", L, 3},
     {"topten", "VC", 265, 39, "250000", L, 3},
-    {"topten", "VC", 115, 51, "Wei\xE1", L, 3},
+    {"topten", "VCe", 115, 51, "Wei\xE1", L, 3},
     {"topten", "VC", 265, 51, " 99999", L, 3},
-    {"topten", "VC", 115, 63, "Max", L, 3},
+    {"topten", "VCe", 115, 63, "Max", L, 3},
     {"topten", "VC", 265, 63, "  4711", L, 3},
-    {"topten", "VC", 115, 75, "Eva", L, 3},
+    {"topten", "VCe", 115, 75, "Eva", L, 3},
     {"topten", "VC", 265, 75, "   815", L, 3},
-    {"topten", "VC", 115, 87, "Tom", L, 3},
+    {"topten", "VCe", 115, 87, "Tom", L, 3},
     {"topten", "VC", 265, 87, "    42", L, 3},
-    {"topten", "VC", 115, 99, "F\x81nfzehn Zeiche", L, 3},
+    {"topten", "VCe", 115, 99, "F\x81nfzehn Zeiche", L, 3},
     {"topten", "VC", 265, 99, "     7", L, 3},
-    {"topten", "VC", 115, 111, "Anna", L, 3},
+    {"topten", "VCe", 115, 111, "Anna", L, 3},
     {"topten", "VC", 265, 111, "     0", L, 3},
-    {"topten", "VC", 115, 123, "               ", L, 3},
+    {"topten", "VCe", 115, 123, "               ", L, 3},
     {"topten", "VC", 265, 123, "     0", L, 3},
-    {"topten", "VC", 115, 135, "               ", L, 3},
+    {"topten", "VCe", 115, 135, "               ", L, 3},
     {"topten", "VC", 265, 135, "     0", L, 3},
-    {"topten", "VC", 150, 170, "PRESS ANY KEY", L, 3},
-    {"topten", "E", 300, 10, "PALVEK TOP 10", L, kNoInk},
-    {"topten", "E", 230, 27, "Stefan", L, kNoInk},
+    {"topten", "VCe", 150, 170, "PRESS ANY KEY", L, 3},
+    // In EGA the scores stand at 54 x 2 pixels from the right edge, 639, not at x doubled.
     {"topten", "E", 531, 27, "1234567", L, kNoInk},
-    {"topten", "E", 230, 39, "J\x81rgen M\x81ller", L, kNoInk},
     {"topten", "E", 531, 39, "250000", L, kNoInk},
-    {"topten", "E", 230, 51, "Wei\xE1", L, kNoInk},
     {"topten", "E", 531, 51, " 99999", L, kNoInk},
-    {"topten", "E", 230, 63, "Max", L, kNoInk},
     {"topten", "E", 531, 63, "  4711", L, kNoInk},
-    {"topten", "E", 230, 75, "Eva", L, kNoInk},
     {"topten", "E", 531, 75, "   815", L, kNoInk},
-    {"topten", "E", 230, 87, "Tom", L, kNoInk},
     {"topten", "E", 531, 87, "    42", L, kNoInk},
-    {"topten", "E", 230, 99, "F\x81nfzehn Zeiche", L, kNoInk},
     {"topten", "E", 531, 99, "     7", L, kNoInk},
-    {"topten", "E", 230, 111, "Anna", L, kNoInk},
     {"topten", "E", 531, 111, "     0", L, kNoInk},
-    {"topten", "E", 230, 123, "               ", L, kNoInk},
     {"topten", "E", 531, 123, "     0", L, kNoInk},
-    {"topten", "E", 230, 135, "               ", L, kNoInk},
     {"topten", "E", 531, 135, "     0", L, kNoInk},
-    {"topten", "E", 300, 170, "PRESS ANY KEY", L, kNoInk},
 
     // The playfield: the panel's labels, the name and the credit line.
     {"game", "VCE", 2, 3, "STACK", L, 2},
@@ -214,13 +193,26 @@ Shots ReadShots(const std::string& directory, const std::string& prefix) {
     return shots;
 }
 
+// The line's x in the set-up, or nothing when the line does not hold for it.
+std::optional<int> XIn(const ScreenText& line, char setup) {
+    const std::string setups = line.setups;
+    if (setups.find(setup) != std::string::npos) {
+        return line.x;
+    }
+    if (setup == 'E' && setups.find('e') != std::string::npos) {
+        return 2 * line.x;
+    }
+    return std::nullopt;
+}
+
 void ExpectEveryText(Shots& shots, char setup) {
     for (const ScreenText& line : kScreenTexts) {
-        if (std::string(line.setups).find(setup) == std::string::npos) {
+        const std::optional<int> x = XIn(line, setup);
+        if (!x) {
             continue;
         }
         ASSERT_TRUE(shots.count(line.shot)) << line.shot;
-        EXPECT_TRUE(TextAt(shots[line.shot], LookOf(line, setup), line.x, line.y, line.text,
+        EXPECT_TRUE(TextAt(shots[line.shot], LookOf(line, setup), *x, line.y, line.text,
                            line.style != Style::Picture))
             << "on the " << line.shot << " screen";
     }
