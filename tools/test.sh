@@ -2,36 +2,82 @@
 # From a fresh Debian or Ubuntu machine to every test run: installs what is missing, builds
 # with warnings as errors, runs the test suite, then runs it again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and gives each fuzz target a short run.
+#
+#   tools/test.sh            everything, as CI runs it
+#   tools/test.sh --quick    the format check, the ci build and its suite; installs nothing
+#
+# Each step says how long it took, and the times are listed again at the end.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-source "$top/tools/packages.sh"
-install_missing_packages "${PALVEK_BUILD_PACKAGES[@]}" "${PALVEK_TEST_PACKAGES[@]}" \
-    "${PALVEK_WEB_PACKAGES[@]}"
+quick=false
+case "${1:-}" in
+    --quick) quick=true ;;
+    "") ;;
+    *)
+        echo "usage: tools/test.sh [--quick]" >&2
+        exit 64
+        ;;
+esac
+if ! $quick; then
+    source "$top/tools/packages.sh"
+    install_missing_packages "${PALVEK_BUILD_PACKAGES[@]}" "${PALVEK_TEST_PACKAGES[@]}" \
+        "${PALVEK_WEB_PACKAGES[@]}"
+fi
 jobs="$(nproc)"
+
+# step NAME COMMAND...: runs the command and notes how long it took. The times are listed
+# when the script ends, a failed step's last.
+times=()
+current=""
+step() {
+    current=$1
+    step_start=$SECONDS
+    shift
+    "$@"
+    times+=("$(printf '%-18s %5d s' "$current" $((SECONDS - step_start)))")
+    echo "-- $current: $((SECONDS - step_start)) s"
+    current=""
+}
+list_times() {
+    echo "== time taken"
+    [ ${#times[@]} -eq 0 ] || printf '%s\n' "${times[@]}"
+    [ -z "$current" ] || printf '%-18s %5d s  failed\n' "$current" $((SECONDS - step_start))
+    printf '%-18s %5d s\n' "whole" "$SECONDS"
+}
+trap list_times EXIT
+
+check_format() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z '*.c' '*.cpp' '*.h'
+    else
+        find base display files screens game platform tools tests bench fuzz \
+            \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0
+    fi | xargs -0 clang-format --dry-run -Werror
+}
+
+build() {
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j"$jobs"
+}
 
 cd "$top"
 echo "== every source formatted as .clang-format says"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z '*.c' '*.cpp' '*.h'
-else
-    find base display files screens game platform tools tests bench fuzz \
-        \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0
-fi | xargs -0 clang-format --dry-run -Werror
+step "format check" check_format
 
 echo "== build with warnings as errors, and test"
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j"$jobs"
-ctest --preset ci -j"$jobs"
+step "ci build" build ci
+step "ci tests" ctest --preset ci -j"$jobs"
 
 # SDL's X11, D-Bus and audio libraries keep allocations of their own until the process ends,
 # which LeakSanitizer would report as ours: the tests of a real window (named window or
 # wayland) run with every other check of the sanitizers but the leak check. The browser test
 # is left out: its page is built by emscripten the same way in both runs.
-echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j"$jobs"
-ctest --preset asan -j"$jobs" -E 'window|wayland|web_e2e'
-ctest --preset asan-window -j"$jobs"
+if ! $quick; then
+    echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+    step "asan build" build asan
+    step "asan tests" ctest --preset asan -j"$jobs" -E 'window|wayland|web_e2e'
+    step "asan window tests" ctest --preset asan-window -j"$jobs"
 
-echo "== fuzz targets, 30 s each"
-tools/run_fuzzers.sh 30
+    echo "== fuzz targets, 30 s each"
+    step "fuzz targets" tools/run_fuzzers.sh 30
+fi
