@@ -30,3 +30,6 @@ PALVEK_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang clang-forma
     desktop-file-utils appstream man-db groff-base dpkg-dev lintian)
 # The browser build and its test in headless Chromium (python3 serves the page).
 PALVEK_WEB_PACKAGES=(emscripten node-acorn chromium python3)
+# The Windows program: the cross-compiler, wine to run it, and dpkg-source, which unpacks the
+# source packages of the libraries tools/windows_deps.sh builds for it.
+PALVEK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev)
