@@ -1,7 +1,5 @@
-// The window is a module of its own, loaded only when a window is wanted: a headless run, the
-// tests and the benchmarks never load it, nor the libraries it needs. It is looked for beside
-// the program (the build tree), then in ../lib/palvek/ from the program's directory (where it
-// is installed: bin/palvek and lib/palvek/palvek-window.so under one prefix).
+// The loader of the window module and the module's one entry point. Why the window is a module,
+// where it is looked for and what it may call: HACKING.md, "The window is a module".
 #pragma once
 #include <memory>
 
