@@ -7,6 +7,7 @@
 inline constexpr int kBrickImageCount = 10;
 inline constexpr uint32_t kPaletteBytes = 768;
 
+// The game's own names for its buffers, kept as it gives them (HACKING.md, "Names").
 extern MemBlock BrickImages[kBrickImageCount];
 extern MemBlock wideBackdrop;
 extern MemBlock narrowBackdrop;
