@@ -64,7 +64,7 @@ void ScoreNeighbours() {
     if (brickTotal == kBricksPerGame) {
         n += rowTotal;
     }
-    ShowBonus(n, true);
+    ShowBonus(n, BonusChange::Add);
 }
 
 void AddLandingValue() {
@@ -121,18 +121,18 @@ void CollapseFullRow() {
         DrawRowValue(i);
     }
     score += fullRowPayout;
-    ShowBonus(score - rowTotal, false);
+    ShowBonus(score - rowTotal, BonusChange::Set);
     ++topRow;
 }
 
-void ShowBonus(int32_t amount, bool add) {
-    if (add) {
+void ShowBonus(int32_t amount, BonusChange change) {
+    if (change == BonusChange::Add) {
         bonus += amount;
     } else {
         bonus = amount;
     }
     DrawBonusField();
-    if (add) {
+    if (change == BonusChange::Add) {
         score += amount;
     }
     DrawScoreField();

@@ -22,7 +22,7 @@ void StartGame() {
     score = 0;
     rowTotal = 0;
     DrawStack();
-    ShowBonus(0, false);
+    ShowBonus(0, BonusChange::Set);
     for (int16_t row = 0; row < kRows; ++row) {
         if (row >= kTopWellRow) {
             rowValues[row] = 0;
