@@ -57,41 +57,40 @@ void LandingRumble() {
     SpeakerOff();
 }
 
+// The first step of a drop: the brick leaves the carrier for the top row of the well, where
+// the frames of its fall are taken, and waits there one step of the game's speed. False when
+// it stays in that row.
+bool StepIntoTheWell(BrickCode code, int16_t x) {
+    DrawCell(0, fallColumn, kEmptyCell);
+    fallRow = kTopWellRow;
+    DrawCell(kTopWellRow, fallColumn, code);
+    const int16_t right = x + kCellRight * profile.scale;
+    GetImageBlock(x, kFirstFrameTop, right, kFirstFrameTop + kFrameBottom, FallFrame);
+    GetImageBlock(x, CellY(kTopWellRow), right, CellY(kTopWellRow) + kFrameBottom, RiseFrame);
+    Click();
+    DelayMs(currentDelay);
+    if (CellBelowOccupied() && Stays(code)) {
+        return false;
+    }
+    DrawCell(kTopWellRow, fallColumn, kEmptyCell);
+    if (code == kColumnEraser && board.at(kTopWellRow, fallColumn) != kEmptyCell) {
+        BankErasedBrick(kTopWellRow);
+        board.at(kTopWellRow, fallColumn) = kEmptyCell;
+    }
+    return true;
+}
+
 }  // namespace
 
 void DropBrick() {
     const BrickCode code = carrierCode;
-    const int16_t s = profile.scale;
-    const int16_t x = CellX(fallColumn, s);
-    int16_t y = kFirstFrameTop;
-    bool firstStep = true;
-    bool falling = true;
+    const int16_t x = CellX(fallColumn, profile.scale);
     if (code != kColumnEraser && board.at(kTopWellRow, fallColumn) != kEmptyCell) {
         gameOverFlag = true;
-        falling = false;
     }
-    while (falling && !gameOverFlag) {
-        if (firstStep) {
-            firstStep = false;
-            DrawCell(0, fallColumn, kEmptyCell);
-            fallRow = kTopWellRow;
-            DrawCell(kTopWellRow, fallColumn, code);
-            const int16_t right = x + kCellRight * s;
-            GetImageBlock(x, kFirstFrameTop, right, kFirstFrameTop + kFrameBottom, FallFrame);
-            GetImageBlock(x, CellY(kTopWellRow), right, CellY(kTopWellRow) + kFrameBottom,
-                          RiseFrame);
-            Click();
-            DelayMs(currentDelay);
-            if (CellBelowOccupied() && Stays(code)) {
-                falling = false;
-                continue;
-            }
-            DrawCell(kTopWellRow, fallColumn, kEmptyCell);
-            if (code == kColumnEraser && board.at(kTopWellRow, fallColumn) != kEmptyCell) {
-                BankErasedBrick(kTopWellRow);
-                board.at(kTopWellRow, fallColumn) = kEmptyCell;
-            }
-        }
+    bool falling = !gameOverFlag && StepIntoTheWell(code, x);
+    int16_t y = kFirstFrameTop;
+    while (falling) {
         ++y;
         if (soundOn) {
             SpeakerTone(FallTone(y));
