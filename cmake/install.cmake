@@ -4,11 +4,13 @@
 include(GNUInstallDirs)
 
 set(PALVEK_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/palvek)
-set(PALVEK_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/palvek)
+set(PALVEK_DOC_FROM_SHARE doc/palvek)
+set(PALVEK_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/${PALVEK_DOC_FROM_SHARE})
 # Where the program finds its installed files, seen from its own directory, so that an
 # installation can be moved (DESTDIR, a package's root) and still find them.
 file(RELATIVE_PATH PALVEK_SHARE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR})
-target_compile_definitions(palvek_platform PRIVATE PALVEK_SHARE_FROM_BIN="${PALVEK_SHARE_FROM_BIN}")
+target_compile_definitions(palvek_platform PRIVATE PALVEK_SHARE_FROM_BIN="${PALVEK_SHARE_FROM_BIN}"
+                                                   PALVEK_DOC_FROM_SHARE="${PALVEK_DOC_FROM_SHARE}")
 if(NOT TARGET palvek_artwork)
     return()
 endif()

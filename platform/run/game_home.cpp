@@ -20,6 +20,9 @@ namespace {
 
 const char* const kDataFiles[] = {"PALVEK.VGA", "PALVEC.VGA", "PALVEK.CGA",
                                   "PALVEC.CGA", "PALVEK.EGA", "PALVEC.EGA"};
+// The guide the game's start-up message points to ("siehe PALVEK.DOC"), installed with the
+// documentation.
+constexpr const char* kGuide = "PALVEK.DOC";
 constexpr const char* kGameName = "palvek";
 // The player's own directories are nobody else's business.
 constexpr mode_t kPrivateDirectoryMode = 0700;
@@ -97,9 +100,23 @@ std::optional<std::string> ReadFile(const fs::path& path) {
     return bytes;
 }
 
+// Written whole, so that a game started at the same moment reads the old file or the new one,
+// never half of one; nothing is written when the player's copy is the installed one already.
+void BringFile(const fs::path& target, const std::string& bytes) {
+    if (ReadFile(target) == bytes) {
+        return;
+    }
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (auto failure = WriteFileSafely(target.string(), {data, bytes.size()})) {
+        throw SetupError{failure->file + " " + DescribeWriteFailure(*failure)};
+    }
+}
+
 // A data file missing from the player's directory, or different from the installed one (the
 // game was upgraded), is copied from the installation: copied, not linked, since the game
 // opens its data files for reading and writing and the installed ones are not the player's.
+// The guide comes along where the game says it is; a system that keeps no documentation
+// (Debian's minimal images leave /usr/share/doc out) plays without it.
 void BringDataFiles(const fs::path& dir) {
     for (const char* name : kDataFiles) {
         const fs::path installed = InstalledDataDirectory() / name;
@@ -107,15 +124,11 @@ void BringDataFiles(const fs::path& dir) {
         if (!bytes) {
             throw SetupError{SystemError(installed)};
         }
-        if (ReadFile(dir / name) == bytes) {
-            continue;
-        }
-        // Written whole, so that a game started at the same moment reads the old file or
-        // the new one, never half of one.
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
-        if (auto failure = WriteFileSafely((dir / name).string(), {data, bytes->size()})) {
-            throw SetupError{failure->file + " " + DescribeWriteFailure(*failure)};
-        }
+        BringFile(dir / name, *bytes);
+    }
+    const fs::path guide = InstalledShareDirectory() / PALVEK_DOC_FROM_SHARE / kGuide;
+    if (const std::optional<std::string> bytes = ReadFile(guide)) {
+        BringFile(dir / kGuide, *bytes);
     }
 }
 

@@ -66,6 +66,9 @@ game_keys ME >game.keys
 for name in PALVEK.VGA PALVEC.VGA PALVEK.CGA PALVEC.CGA PALVEK.EGA PALVEC.EGA; do
     cmp -s "$games/$name" "$root/usr/share/palvek/$name" || fail "$name was not copied"
 done
+# The guide lies where the game's start-up message says it is, beside the data files.
+cmp -s "$games/PALVEK.DOC" "$root/usr/share/doc/palvek/PALVEK.DOC" ||
+    fail "PALVEK.DOC was not copied into $games"
 [ "$(stat -c %s "$games/PALVEK.TOP")" = 200 ] || fail "no top-ten table in $games"
 [ "$(name_at_rank "$games/PALVEK.TOP" 1)" = ME ] || fail "ME is not first in the table"
 [ -s end.png ] || fail "the screenshot named on the command line is not where it was typed"
@@ -85,6 +88,17 @@ printf 'old' >"$games/PALVEC.EGA"
 "$palvek" --headless --keys empty.keys --linger 0 >out.txt 2>err.txt
 cmp -s "$games/PALVEC.EGA" "$root/usr/share/palvek/PALVEC.EGA" ||
     fail "a changed data file was not replaced from the installation"
+
+# A system that keeps no documentation (dpkg's path-exclude for /usr/share/doc) still plays:
+# the guide is left as it was.
+mv "$root/usr/share/doc/palvek" "$scratch/doc-aside"
+rm "$games/PALVEK.DOC"
+echo F4 >quit.keys
+"$palvek" --headless --keys quit.keys >out.txt 2>err.txt
+code=$?
+[ "$code" = 0 ] || fail "without the installed guide the game ended with $code: $(cat err.txt)"
+[ ! -e "$games/PALVEK.DOC" ] || fail "a guide came from nowhere"
+mv "$scratch/doc-aside" "$root/usr/share/doc/palvek"
 [ "$(name_at_rank "$games/PALVEK.TOP" 1)" = YOU ] || fail "starting again lost the table"
 
 # Without XDG_DATA_HOME, or with a relative one, the directory is ~/.local/share/palvek.
