@@ -1,6 +1,5 @@
 #include "platform/run/game_home.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <optional>
 
 #include "platform/machine/safe_write.h"
+#include "platform/run/user_dirs.h"
 
 namespace fs = std::filesystem;
 
@@ -45,24 +45,6 @@ bool HoldsDataFiles(const fs::path& dir) {
 
 fs::path InstalledDataDirectory() {
     return InstalledShareDirectory() / kGameName;
-}
-
-// $XDG_DATA_HOME, or ~/.local/share; a relative XDG_DATA_HOME is ignored, as the freedesktop
-// base-directory rules ask. Empty when there is no home to be found at all.
-fs::path UserDataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        return xdg;
-    }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        const passwd* user = ::getpwuid(::getuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
-    }
-    if (home == nullptr || home[0] == '\0') {
-        return {};
-    }
-    return fs::path(home) / ".local" / "share";
 }
 
 bool UsesPlayersDirectory(const PlatformOptions& options) {

@@ -41,18 +41,36 @@ bool OnADisplay(int x, int y) {
     return false;
 }
 
-// The window's place: as the last run left it unless the command line says otherwise, the
-// scale never larger than fits the desktop.
-WindowState StartingState(const PlatformOptions& options, int pictureHeight) {
+// True when a window of that size fits within the desktop: the rectangle around its displays.
+bool FitsTheDesktop(int width, int height) {
+    SDL_Rect desktop{0, 0, 0, 0};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) {
+            SDL_UnionRect(&desktop, &bounds, &desktop);
+        }
+    }
+    return width <= desktop.w && height <= desktop.h;
+}
+
+// The window's size and place when nothing is remembered: centred, at the command line's scale,
+// never larger than fits the desktop.
+WindowState DefaultState(const PlatformOptions& options, int pictureHeight) {
     const int fitting = FittingScale(pictureHeight);
     const int scale = options.scale > 0 ? std::min(options.scale, fitting) : fitting;
-    WindowState state{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth * scale,
-                      pictureHeight * scale, options.fullscreen};
+    return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth * scale,
+            pictureHeight * scale, options.fullscreen};
+}
+
+// The window's place: as the last run left it unless the command line says otherwise. A size
+// larger than any display (the desktop changed, or the file was not ours) is forgotten.
+WindowState StartingState(const PlatformOptions& options, int pictureHeight) {
+    WindowState state = DefaultState(options, pictureHeight);
     const std::optional<WindowState> last = LoadWindowState(WindowStatePath());
     if (!last) {
         return state;
     }
-    if (options.scale == 0) {
+    if (options.scale == 0 && FitsTheDesktop(last->width, last->height)) {
         state.width = std::max(last->width, kPictureWidth);
         state.height = std::max(last->height, kMonitorAspectHeight);
     }
@@ -95,6 +113,14 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
     return false;
 }
 
+SDL_Window* CreateWindow(const WindowState& state) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (state.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    return SDL_CreateWindow(kWindowName, state.x, state.y, state.width, state.height, flags);
+}
+
 SDL_Renderer* MakeRenderer(SDL_Window* window) {
     // No vsync: presenting must never hold up the game's short waits.
     if (SDL_Renderer* r =
@@ -108,12 +134,13 @@ SDL_Renderer* MakeRenderer(SDL_Window* window) {
 
 SdlScreen::SdlScreen(const PlatformOptions& options)
     : pictureHeight_(options.aspectCorrection ? kMonitorAspectHeight : kSquarePixelHeight) {
-    const WindowState start = StartingState(options, pictureHeight_);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (start.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    WindowState start = StartingState(options, pictureHeight_);
+    window_ = CreateWindow(start);
+    if (window_ == nullptr) {
+        // Whatever was remembered, the window the command line asks for may still open.
+        start = DefaultState(options, pictureHeight_);
+        window_ = CreateWindow(start);
     }
-    window_ = SDL_CreateWindow(kWindowName, start.x, start.y, start.width, start.height, flags);
     if (window_ == nullptr) {
         return;
     }

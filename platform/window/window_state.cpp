@@ -1,12 +1,9 @@
 #include "platform/window/window_state.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <span>
 #include <sstream>
 
-#include "platform/machine/safe_write.h"
+#include "platform/run/port_file.h"
 
 namespace {
 
@@ -17,21 +14,18 @@ constexpr int kLargest = 1 << 16;
 }  // namespace
 
 std::string WindowStatePath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        return std::string(config) + "/palvek/window";
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return std::string(home) + "/.config/palvek/window";
-    }
-    return {};
+    return PortFilePath("window");
 }
 
 std::optional<WindowState> LoadWindowState(const std::string& path) {
-    std::ifstream in(path);
+    const std::optional<std::string> bytes = ReadPortFile(path);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::istringstream in(*bytes);
     std::string heading;
     if (!std::getline(in, heading) || heading != kHeading) {
+        IgnorePortFile(path, "it is not a window state this program wrote");
         return std::nullopt;
     }
     WindowState state;
@@ -41,6 +35,7 @@ std::optional<WindowState> LoadWindowState(const std::string& path) {
         state.width <= 0 || state.height <= 0 || state.width > kLargest ||
         state.height > kLargest || std::abs(state.x) > kLargest || std::abs(state.y) > kLargest ||
         (fullscreen != 0 && fullscreen != 1)) {
+        IgnorePortFile(path, "it is not a window state this program wrote");
         return std::nullopt;
     }
     state.fullscreen = fullscreen == 1;
@@ -48,15 +43,9 @@ std::optional<WindowState> LoadWindowState(const std::string& path) {
 }
 
 void SaveWindowState(const std::string& path, const WindowState& state) {
-    if (path.empty()) {
-        return;
-    }
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::ostringstream text;
     text << kHeading << '\n'
          << state.x << ' ' << state.y << ' ' << state.width << ' ' << state.height << ' '
          << (state.fullscreen ? 1 : 0) << '\n';
-    const std::string bytes = text.str();
-    WriteFileSafely(path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    SavePortFile(path, text.str());
 }

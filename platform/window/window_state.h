@@ -14,9 +14,11 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
-// $XDG_CONFIG_HOME/palvek/window, or ~/.config/palvek/window; empty when neither is set.
+// $XDG_CONFIG_HOME/palvek/window, or ~/.config/palvek/window; empty without a home.
 std::string WindowStatePath();
-// Nothing when the file is missing or not a state this program wrote.
+// Nothing when the file is missing or not a state this program wrote (a port file, read as
+// port_file.h reads them).
 std::optional<WindowState> LoadWindowState(const std::string& path);
-// Creates the directory as needed; a state that cannot be written is simply not remembered.
+// Creates the private directory as needed; a state that cannot be written is not remembered,
+// with one line on stderr.
 void SaveWindowState(const std::string& path, const WindowState& state);
