@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
@@ -29,6 +30,25 @@ constexpr int kExitScriptEnded = 125;
 
 bool gNoDisplay = false;
 std::optional<uint32_t> gScriptSeed;
+// The window of a run that wants one is opened only once the game needs it: when it asks which
+// adapter there is, or when it starts graphics. A run that ends before (a letter that names no
+// display, a detected adapter the game cannot use) prints its line and shows no window at all.
+WindowOpener gPendingWindow = nullptr;
+
+// True when the run has somewhere to show its graphics: headless, or a window opened now or
+// before; false when a window was wanted and none could be opened.
+bool OpenPendingWindow() {
+    if (gPendingWindow != nullptr) {
+        const WindowOpener open = std::exchange(gPendingWindow, nullptr);
+        if (auto window = open(CurrentOptions())) {
+            InstallBackend(std::move(window));
+        } else {
+            gNoDisplay = true;
+            InstallBackend(MakeHeadlessBackend(kGrNotDetected));
+        }
+    }
+    return !gNoDisplay;
+}
 
 // A signal ends the run like a closed window, and a headless run ends with exit code 125 once
 // the script has been over for --linger ms.
@@ -96,14 +116,18 @@ class RunHooks final : public MachineHooks {
     // Without a window to show it in (no display, not headless), the run ends with one line
     // on the console and exit code 0.
     void GraphicsStarting() override {
-        if (gNoDisplay) {
+        if (!OpenPendingWindow()) {
             ConsoleWriteLine("PALVEK: no window could be opened (no display is available)");
             HaltProgram(0);
         }
     }
     std::optional<int16_t> DetectedAdapter() override {
         const auto& detect = CurrentOptions().detect;
-        return detect ? *detect : CurrentBackend().DetectedAdapter();
+        if (detect) {
+            return *detect;
+        }
+        OpenPendingWindow();
+        return CurrentBackend().DetectedAdapter();
     }
     // An explicit --seed wins over the script's.
     std::optional<uint32_t> FixedSeed() override {
@@ -135,15 +159,15 @@ std::optional<std::string> OutputOnAGameFile(const PlatformOptions& options) {
     return std::nullopt;
 }
 
-// A window was wanted and none could be opened: detection finds no adapter.
+// Until the game needs its window, the run waits for nothing and shows nothing, as a headless
+// one does. Without a way to open a window, detection finds no adapter.
 std::unique_ptr<Backend> ChooseBackend(const PlatformOptions& options, WindowOpener openWindow) {
     if (options.headless) {
         return MakeHeadlessBackend();
     }
     if (openWindow != nullptr) {
-        if (auto window = openWindow(options)) {
-            return window;
-        }
+        gPendingWindow = openWindow;
+        return MakeHeadlessBackend();
     }
     gNoDisplay = true;
     return MakeHeadlessBackend(kGrNotDetected);

@@ -11,8 +11,9 @@
 using WindowOpener = std::unique_ptr<Backend> (*)(const PlatformOptions& options);
 
 // Reads the platform's options, changes directory, opens the logs, installs the run's hooks
-// into the machine and installs the backend: headless, the window of openWindow, or (no
-// window to be had) a headless one whose detection finds no adapter. Returns the exit code
+// into the machine and installs the backend: headless, or the window of openWindow, opened
+// when the game first asks for the adapter or starts graphics (no window to be had: a
+// headless one whose detection finds no adapter). Returns the exit code
 // when the run is over before the game starts (--help, a usage error), or -1 when the game is
 // to run.
 int StartPlatform(int argc, char** argv, WindowOpener openWindow = nullptr);
