@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine/clock.h"
+#include "platform/machine/speaker.h"
 #include "platform/machine/video.h"
 #include "platform/run/backend.h"
 #include "platform/run/options.h"
@@ -29,13 +30,30 @@ Summary Summarise(std::vector<double> values) {
     return {values[values.size() / 2], values.back()};
 }
 
+// What else happens between the waits.
+enum class Beside { kNothing, kDrawing, kSoundWaking };
+
+// The sound device rests after two seconds of silence: a short tone this often wakes it again.
+constexpr int kWakingToneEveryMs = 2500;
+constexpr int kWakingToneMs = 20;
+constexpr int32_t kWakingToneHz = 440;
+
 // Waits of n ms, each error the distance of the return from the game clock's target.
-void MeasureDelays(int n, int count, bool drawing) {
+void MeasureDelays(int n, int count, Beside beside) {
     std::vector<double> errors;
     uint8_t* screen = VgaVideoMemory();
+    const uint64_t rests = SdlStats().speakerRests;
+    const uint64_t wakes = SdlStats().speakerWakes;
+    const int toneEvery = kWakingToneEveryMs / n;
     for (int i = 0; i < count; ++i) {
-        if (drawing) {
+        if (beside == Beside::kDrawing) {
             screen[i % kVgaFrameBytes] ^= 0xFF;
+        }
+        if (beside == Beside::kSoundWaking && i % toneEvery == 0) {
+            SpeakerTone(kWakingToneHz);
+        }
+        if (beside == Beside::kSoundWaking && i % toneEvery == kWakingToneMs / n) {
+            SpeakerOff();
         }
         DelayMs(n);
         errors.push_back(std::abs(SdlStats().lastWaitLateMs));
@@ -44,11 +62,16 @@ void MeasureDelays(int n, int count, bool drawing) {
     const auto over = [&](double limit) {
         return std::count_if(errors.begin(), errors.end(), [&](double e) { return e > limit; });
     };
+    const char* besides[] = {"", " while drawing", " with the sound device resting and waking"};
     std::printf(
-        "DelayMs(%3d) x %3d%s: median error %.3f ms, worst %.3f ms, %ld over 1 ms, %ld over 2 "
-        "ms\n",
-        n, count, drawing ? " while drawing" : "              ", s.median, s.worst, over(1.0),
-        over(2.0));
+        "DelayMs(%3d) x %4d: median error %.3f ms, worst %.3f ms, %ld over 1 ms, %ld over 2 "
+        "ms%s\n",
+        n, count, s.median, s.worst, over(1.0), over(2.0), besides[static_cast<int>(beside)]);
+    if (beside == Beside::kSoundWaking) {
+        std::printf("    the sound device rested %lu times and woke %lu times\n",
+                    static_cast<unsigned long>(SdlStats().speakerRests - rests),
+                    static_cast<unsigned long>(SdlStats().speakerWakes - wakes));
+    }
 }
 
 // From a change of the picture to the end of the present that shows it.
@@ -90,11 +113,13 @@ int main(int argc, char** argv) {
     InstallRunHooks();
     BiosSetVideoMode(kBiosModeVga256);
     DelayMs(500);  // let the window settle
-    MeasureDelays(3, 300, false);
-    MeasureDelays(5, 300, false);
-    MeasureDelays(150, 200, false);
-    MeasureDelays(3, 300, true);
-    MeasureDelays(5, 300, true);
+    MeasureDelays(3, 300, Beside::kNothing);
+    MeasureDelays(5, 300, Beside::kNothing);
+    MeasureDelays(150, 200, Beside::kNothing);
+    MeasureDelays(3, 300, Beside::kDrawing);
+    MeasureDelays(5, 300, Beside::kDrawing);
+    // Six times the device closes after the silence and opens again for the next tone.
+    MeasureDelays(5, 3000, Beside::kSoundWaking);
     MeasurePresentLatency(200);
     CurrentBackend().Shutdown();
     return 0;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/window/sdl_stats.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ constexpr double kLatencySeconds = 0.030;
 constexpr float kInt16FullScale = 32767.0f;
 // How long the speaker stays off before the sound device is closed.
 constexpr auto kSilenceBeforeRest = std::chrono::seconds(2);
+
+SdlSpeaker::Clock::duration SamplesToDuration(int64_t samples, int rate) {
+    return std::chrono::duration_cast<SdlSpeaker::Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(samples) / rate));
+}
 
 // The sound libraries under SDL (ALSA above all) write their complaints straight to the
 // terminal when there is no sound device; while a device is looked for they write to nowhere.
@@ -48,16 +56,34 @@ class QuietTerminal {
 }  // namespace
 
 SdlSpeaker::SdlSpeaker() : lastChange_(Clock::now()) {
-    bool opened = false;
     {
         QuietTerminal quiet;
-        opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice();
+        found_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice();
     }
-    if (!opened) {
+    if (!found_) {
         std::fprintf(stderr, "palvek: no sound device (%s); playing without sound\n",
                      SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
     }
+    SDL_PauseAudioDevice(device_, 0);
+    keeper_ = std::thread([this] { Keep(); });
+}
+
+SdlSpeaker::~SdlSpeaker() {
+    if (!found_) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    keeperWanted_.notify_one();
+    keeper_.join();
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlSpeaker::OpenDevice() {
@@ -80,18 +106,11 @@ bool SdlSpeaker::OpenDevice() {
     }
     // A new device starts a timeline of its own.
     timeline_ = std::make_unique<SpeakerTimeline>(have.freq, kLatencySeconds);
+    lag_ = {};
+    lastSample_ = renderer_->position();
+    lastHz_ = 0;
     scratch_.resize(std::max<int>(have.samples, kBufferSamples));
-    SDL_PauseAudioDevice(device_, 0);
     return true;
-}
-
-SdlSpeaker::~SdlSpeaker() {
-    if (device_ != 0 || resting_) {
-        if (device_ != 0) {
-            SDL_CloseAudioDevice(device_);
-        }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
 }
 
 bool SdlSpeaker::QuietlyOpenDevice() {
@@ -99,11 +118,59 @@ bool SdlSpeaker::QuietlyOpenDevice() {
     return OpenDevice();
 }
 
-void SdlSpeaker::RestWhenSilent(Clock::time_point now) {
-    if (device_ != 0 && silent_ && now - lastChange_ > kSilenceBeforeRest) {
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
-        resting_ = true;
+void SdlSpeaker::Keep() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (resting_) {
+            const bool toneWaits = std::any_of(pending_.begin(), pending_.end(),
+                                               [](const TimedChange& c) { return c.hz > 0; });
+            if (!toneWaits) {
+                keeperWanted_.wait(lock);
+                continue;
+            }
+            lock.unlock();
+            const bool opened = QuietlyOpenDevice();
+            lock.lock();
+            if (opened) {
+                resting_ = false;
+                SDL_PauseAudioDevice(device_, 0);
+                SdlStats().speakerWakes++;
+            } else {
+                // The device is gone: these changes are not heard, the next tone tries again.
+                pending_.clear();
+            }
+        } else if (!silent_) {
+            keeperWanted_.wait(lock);
+        } else if (Clock::now() < lastChange_ + kSilenceBeforeRest) {
+            keeperWanted_.wait_until(lock, lastChange_ + kSilenceBeforeRest);
+        } else {
+            // Changes that come while the device closes wait for the next one.
+            resting_ = true;
+            lock.unlock();
+            SDL_CloseAudioDevice(device_);
+            device_ = 0;
+            SdlStats().speakerRests++;
+            lock.lock();
+        }
+    }
+}
+
+void SdlSpeaker::Change(Clock::time_point due, int32_t hz) {
+    bool wakeKeeper = false;
+    {
+        std::lock_guard lock(mutex_);
+        // The keeper counts the silence from the change that began it; a tone wakes a resting
+        // device.
+        wakeKeeper = (hz == 0) != silent_ || (resting_ && hz > 0);
+        silent_ = hz == 0;
+        lastChange_ = due;
+        if (resting_ && hz == 0 && pending_.empty()) {
+            return;  // nothing sounds on a resting device that could be switched off
+        }
+        pending_.push_back(TimedChange{due, hz});
+    }
+    if (wakeKeeper) {
+        keeperWanted_.notify_one();
     }
 }
 
@@ -112,9 +179,24 @@ void SdlSpeaker::Callback(void* self, Uint8* stream, int length) {
                                          length / static_cast<int>(sizeof(int16_t)));
 }
 
-// Runs on the audio thread with the device locked.
+// Runs on SDL's audio thread.
 void SdlSpeaker::Fill(int16_t* out, int count) {
-    timeline_->NoteRendering(renderer_->position(), Clock::now());
+    {
+        std::lock_guard lock(mutex_);
+        if (!resting_) {
+            std::swap(taken_, pending_);
+        }
+    }
+    const int64_t position = renderer_->position();
+    timeline_->NoteRendering(position, Clock::now());
+    if (lag_ != Clock::duration::zero() && lastHz_ == 0 &&
+        SamplesToDuration(position - lastSample_, renderer_->sampleRate()) >= lag_) {
+        lag_ = {};  // a silence longer than the lag: the next tone is placed as usual again
+    }
+    for (const TimedChange& change : taken_) {
+        Place(change);
+    }
+    taken_.clear();
     while (count > 0) {
         const int chunk = std::min<int>(count, static_cast<int>(scratch_.size()));
         renderer_->Render(std::span<float>(scratch_.data(), chunk));
@@ -126,14 +208,17 @@ void SdlSpeaker::Fill(int16_t* out, int count) {
     }
 }
 
-void SdlSpeaker::Change(Clock::time_point due, int32_t hz) {
-    silent_ = hz == 0;
-    lastChange_ = due;
-    if (device_ == 0 && !(resting_ && hz > 0 && QuietlyOpenDevice())) {
-        return;
+// A change that can no longer sound at its own time (the device woke up for it, or the
+// callback came late) sounds at the next sample, and the changes after it keep their spacing
+// from there.
+void SdlSpeaker::Place(const TimedChange& change) {
+    const int64_t position = renderer_->position();
+    int64_t sample = timeline_->SampleAt(change.due + lag_, position);
+    if (sample < position) {
+        lag_ += SamplesToDuration(position - sample, renderer_->sampleRate());
+        sample = std::max(position, timeline_->SampleAt(change.due + lag_, position));
     }
-    resting_ = false;
-    SDL_LockAudioDevice(device_);
-    renderer_->Queue(SpeakerEvent{timeline_->SampleAt(due, renderer_->position()), hz});
-    SDL_UnlockAudioDevice(device_);
+    renderer_->Queue(SpeakerEvent{sample, change.hz});
+    lastSample_ = sample;
+    lastHz_ = change.hz;
 }

@@ -83,7 +83,6 @@ class SdlBackend final : public Backend {
                 LookAtPicture(now);
                 pictureLookedAt = true;
             }
-            window_->RestSpeakerWhenSilent(now);
             window_->WaitForInput(wait.target);
             now = Clock::now();
         }

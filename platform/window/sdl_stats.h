@@ -10,6 +10,9 @@ struct SdlWindowStats {
     // How late the wall clock was when the last WaitForGameClock returned, in milliseconds
     // (negative: early).
     std::atomic<double> lastWaitLateMs{0.0};
+    // How often the sound device was closed for the silence, and opened again for a tone.
+    std::atomic<uint64_t> speakerRests{0};
+    std::atomic<uint64_t> speakerWakes{0};
 };
 
 SdlWindowStats& SdlStats();

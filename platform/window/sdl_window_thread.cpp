@@ -195,10 +195,6 @@ void SdlWindowThread::Speaker(Clock::time_point due, int32_t hz) {
     speaker_->Change(due, hz);
 }
 
-void SdlWindowThread::RestSpeakerWhenSilent(Clock::time_point now) {
-    speaker_->RestWhenSilent(now);
-}
-
 void SdlWindowThread::NoteInTitle(const std::string& note) {
     {
         std::lock_guard lock(mutex_);

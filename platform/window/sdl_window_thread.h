@@ -46,7 +46,6 @@ class SdlWindowThread {
     // Sleeps until the time comes or the window has input for the game, whichever is first.
     void WaitForInput(Clock::time_point until);
     void Speaker(Clock::time_point due, int32_t hz);
-    void RestSpeakerWhenSilent(Clock::time_point now);
     // Shows a note (a screenshot's file name) in the window's title for two seconds.
     void NoteInTitle(const std::string& note);
 
