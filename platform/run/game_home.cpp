@@ -1,17 +1,10 @@
 #include "platform/run/game_home.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "platform/machine/safe_write.h"
+#include "platform/run/port_file.h"
 #include "platform/run/user_dirs.h"
 
 namespace fs = std::filesystem;
@@ -24,8 +17,9 @@ const char* const kDataFiles[] = {"PALVEK.VGA", "PALVEC.VGA", "PALVEK.CGA",
 // documentation.
 constexpr const char* kGuide = "PALVEK.DOC";
 constexpr const char* kGameName = "palvek";
-// The player's own directories are nobody else's business.
-constexpr mode_t kPrivateDirectoryMode = 0700;
+// The largest data file the game reads is the 256-colour title picture, 64,768 bytes: an
+// installed file of far more is none of the game's, and is not read.
+constexpr size_t kLargestDataFileBytes = 1024 * 1024;
 
 struct SetupError {
     std::string message;
@@ -49,48 +43,32 @@ fs::path InstalledDataDirectory() {
 
 bool UsesPlayersDirectory(const PlatformOptions& options) {
     return options.directory.empty() && !HoldsDataFiles(".") &&
-           HoldsDataFiles(InstalledDataDirectory()) && !UserDataHome().empty();
+           HoldsDataFiles(InstalledDataDirectory());
 }
 
-std::string SystemError(const fs::path& path) {
-    return path.string() + ": " + std::strerror(errno);
+// An installed file, read as the game's files are: a regular file of a data file's size at
+// most, opened without waiting.
+SmallFile ReadInstalled(const fs::path& path) {
+    return ReadSmallFile(path.string(), kLargestDataFileBytes);
 }
 
-// Every missing directory of the path, each made private to the player.
-void MakeDirectories(const fs::path& dir) {
-    fs::path made;
-    for (const fs::path& part : dir) {
-        made /= part;
-        if (::mkdir(made.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
-            throw SetupError{SystemError(made)};
-        }
-    }
-    if (!fs::is_directory(dir)) {
-        throw SetupError{dir.string() + " is not a directory"};
-    }
-}
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-// Written whole, so that a game started at the same moment reads the old file or the new one,
-// never half of one; nothing is written when the player's copy is the installed one already.
-void BringFile(const fs::path& target, const std::string& bytes) {
-    if (ReadFile(target) == bytes) {
+// Brings a file into the current directory, the player's, unless the copy there is the
+// installed one already (a copy of another size is not even read). Written whole, so that a
+// game started at the same moment reads the old file or the new one, never half of one. A link
+// or anything but a regular file of the name is refused, never followed: the copy would write
+// where it leads.
+void BringFile(const fs::path& dir, const char* name, const std::string& bytes) {
+    const SmallFile copy = ReadSmallFile(name, bytes.size(), false);
+    if (copy.found == SmallFile::Read && copy.bytes == bytes) {
         return;
     }
+    if (copy.found == SmallFile::Link || copy.found == SmallFile::NotRegular) {
+        throw SetupError{(dir / name).string() + " is not a regular file (" +
+                         DescribeSmallFile(copy, bytes.size()) + "); remove it"};
+    }
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (auto failure = WriteFileSafely(target.string(), {data, bytes.size()})) {
-        throw SetupError{failure->file + " " + DescribeWriteFailure(*failure)};
+    if (auto failure = WriteFileSafely(name, {data, bytes.size()})) {
+        throw SetupError{(dir / name).string() + " " + DescribeWriteFailure(*failure)};
     }
 }
 
@@ -102,15 +80,17 @@ void BringFile(const fs::path& target, const std::string& bytes) {
 void BringDataFiles(const fs::path& dir) {
     for (const char* name : kDataFiles) {
         const fs::path installed = InstalledDataDirectory() / name;
-        const std::optional<std::string> bytes = ReadFile(installed);
-        if (!bytes) {
-            throw SetupError{SystemError(installed)};
+        const SmallFile file = ReadInstalled(installed);
+        if (file.found != SmallFile::Read) {
+            throw SetupError{installed.string() + ": " +
+                             DescribeSmallFile(file, kLargestDataFileBytes)};
         }
-        BringFile(dir / name, *bytes);
+        BringFile(dir, name, file.bytes);
     }
-    const fs::path guide = InstalledShareDirectory() / PALVEK_DOC_FROM_SHARE / kGuide;
-    if (const std::optional<std::string> bytes = ReadFile(guide)) {
-        BringFile(dir / kGuide, *bytes);
+    const SmallFile guide =
+        ReadInstalled(InstalledShareDirectory() / PALVEK_DOC_FROM_SHARE / kGuide);
+    if (guide.found == SmallFile::Read) {
+        BringFile(dir, kGuide, guide.bytes);
     }
 }
 
@@ -138,7 +118,8 @@ fs::path GameDirectory(const PlatformOptions& options) {
         return fs::absolute(options.directory).lexically_normal();
     }
     if (UsesPlayersDirectory(options)) {
-        return UserDataHome() / kGameName;
+        const fs::path home = UserDataHome();
+        return home.empty() ? home : home / kGameName;
     }
     std::error_code error;
     return fs::current_path(error);
@@ -150,21 +131,26 @@ bool EnterPlayersDirectory(PlatformOptions& options) {
     }
     const fs::path dir = GameDirectory(options);
     try {
-        MakeDirectories(dir);
-        BringDataFiles(dir);
+        if (dir.empty()) {
+            throw SetupError{kNoPlayersDirectory};
+        }
         std::error_code error;
         const fs::path started = fs::current_path(error);
-        if (::chdir(dir.c_str()) != 0) {
-            throw SetupError{SystemError(dir)};
+        if (auto unfit = EnterPrivateDirectory(dir)) {
+            throw SetupError{*unfit};
         }
+        BringDataFiles(dir);
         for (std::string* path : {&options.keysFile, &options.recordFile, &options.screenshotFile,
                                   &options.soundLogFile}) {
             MakeAbsolute(*path, started);
         }
     } catch (const SetupError& error) {
-        std::fprintf(stderr, "palvek: cannot set up the game's directory: %s\n",
-                     error.message.c_str());
+        ReportSetupFailure(error.message);
         return false;
     }
     return true;
+}
+
+void ReportSetupFailure(const std::string& message) {
+    std::fprintf(stderr, "palvek: cannot set up the game's directory: %s\n", message.c_str());
 }

@@ -16,11 +16,22 @@ std::filesystem::path ProgramDirectory();
 // that a moved installation (a package's root, DESTDIR) finds its own files.
 std::filesystem::path InstalledShareDirectory();
 
-// The directory a run with these options works in, as an absolute path.
+// Why an installed game has no directory of the player's to work in.
+inline constexpr const char* kNoPlayersDirectory =
+    "there is no home directory (HOME and XDG_DATA_HOME are unset or relative, and the passwd "
+    "file names none)";
+
+// The directory a run with these options works in, as an absolute path; empty for an
+// installed game without a home directory to keep its files in.
 std::filesystem::path GameDirectory(const PlatformOptions& options);
 
-// When the run is to work in the player's own directory: makes it, brings the data files
-// there from the installation, changes to it, and makes the file names given as options
-// absolute, so that they still mean the files where the player typed them. False, with a
-// line on stderr, when the directory cannot be made or filled.
+// When the run is to work in the player's own directory: makes it (mode 0700), changes to it,
+// brings the data files there from the installation, and makes the file names given as
+// options absolute, so that they still mean the files where the player typed them. The
+// directory must belong to the player and be writable by nobody else, and each data file in
+// it be a regular file. False, with one line on stderr, when the directory cannot be made,
+// used or filled.
 bool EnterPlayersDirectory(PlatformOptions& options);
+
+// The one line of a directory that cannot be set up.
+void ReportSetupFailure(const std::string& message);

@@ -48,9 +48,9 @@ bool DirectoryFit(const fs::path& dir) {
     return !unfit;
 }
 
-// Up to limit bytes; one more than maxBytes tells a file that grew since it was looked at.
-std::optional<std::string> ReadAtMost(int fd, size_t limit) {
-    std::string bytes(limit, '\0');
+// Up to limit bytes; false, with errno, when a read fails.
+bool ReadAtMost(int fd, size_t limit, std::string& bytes) {
+    bytes.resize(limit);
     size_t done = 0;
     while (done < limit) {
         const ssize_t n = ::read(fd, bytes.data() + done, limit - done);
@@ -58,7 +58,7 @@ std::optional<std::string> ReadAtMost(int fd, size_t limit) {
             continue;
         }
         if (n < 0) {
-            return std::nullopt;
+            return false;
         }
         if (n == 0) {
             break;
@@ -66,7 +66,14 @@ std::optional<std::string> ReadAtMost(int fd, size_t limit) {
         done += static_cast<size_t>(n);
     }
     bytes.resize(done);
-    return bytes;
+    return true;
+}
+
+SmallFile Found(SmallFile::Found found, int error = 0) {
+    SmallFile file;
+    file.found = found;
+    file.error = error;
+    return file;
 }
 
 }  // namespace
@@ -81,36 +88,66 @@ void IgnorePortFile(const std::string& path, std::string_view why) {
                  why.data());
 }
 
-std::optional<std::string> ReadPortFile(const std::string& path, size_t maxBytes) {
+SmallFile ReadSmallFile(const std::string& path, size_t maxBytes, bool followLinks) {
     // A pipe of the name must not hold the open, nor a terminal become the program's.
-    const Handle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const int noFollow = followLinks ? 0 : O_NOFOLLOW;
+    const Handle file(
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow));
     if (file.fd() < 0) {
-        if (errno != ENOENT) {
-            IgnorePortFile(path, std::strerror(errno));
+        if (errno == ENOENT) {
+            return Found(SmallFile::Missing);
         }
+        return {
+            !followLinks && errno == ELOOP ? SmallFile::Link : SmallFile::Unreadable, {}, errno};
+    }
+    struct stat st;
+    if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return Found(SmallFile::NotRegular);
+    }
+    if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
+        return Found(SmallFile::TooLarge);
+    }
+    SmallFile read = Found(SmallFile::Read);
+    if (!ReadAtMost(file.fd(), maxBytes + 1, read.bytes)) {
+        return Found(SmallFile::Unreadable, errno);
+    }
+    if (read.bytes.size() > maxBytes) {
+        return Found(SmallFile::TooLarge);
+    }
+    return read;
+}
+
+std::string DescribeSmallFile(const SmallFile& file, size_t maxBytes) {
+    switch (file.found) {
+        case SmallFile::Read:
+            return "it was read";
+        case SmallFile::Missing:
+            return "it is missing";
+        case SmallFile::Link:
+            return "it is a symbolic link";
+        case SmallFile::NotRegular:
+            return "it is not a regular file";
+        case SmallFile::TooLarge:
+            return "it is larger than " + std::to_string(maxBytes) + " bytes";
+        case SmallFile::Unreadable:
+            return std::strerror(file.error);
+    }
+    return {};
+}
+
+std::optional<std::string> ReadPortFile(const std::string& path, size_t maxBytes) {
+    SmallFile file = ReadSmallFile(path, maxBytes);
+    if (file.found == SmallFile::Missing) {
         return std::nullopt;
     }
     if (!DirectoryFit(fs::path(path).parent_path())) {
         return std::nullopt;
     }
-    struct stat st;
-    if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        IgnorePortFile(path, "it is not a regular file");
+    if (file.found != SmallFile::Read) {
+        IgnorePortFile(path, DescribeSmallFile(file, maxBytes));
         return std::nullopt;
     }
-    const std::string tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
-    if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
-        IgnorePortFile(path, tooLarge);
-        return std::nullopt;
-    }
-    auto bytes = ReadAtMost(file.fd(), maxBytes + 1);
-    if (!bytes) {
-        IgnorePortFile(path, std::strerror(errno));
-    } else if (bytes->size() > maxBytes) {
-        IgnorePortFile(path, tooLarge);
-        bytes.reset();
-    }
-    return bytes;
+    return std::move(file.bytes);
 }
 
 bool SavePortFile(const std::string& path, std::string_view bytes) {

@@ -13,12 +13,26 @@
 // Larger than any file the port writes of its own.
 inline constexpr size_t kPortFileMaxBytes = 8 * 1024;
 
+// What reading a small file found: its bytes, or why there are none.
+struct SmallFile {
+    enum Found { Read, Missing, Link, NotRegular, TooLarge, Unreadable };
+    Found found = Missing;
+    std::string bytes;
+    int error = 0;  // the system's error number, when Unreadable
+};
+// Reads a regular file of at most maxBytes, opened without waiting and looked at after the
+// open (one more byte than maxBytes is read, for a file that grows meanwhile). Without
+// followLinks a symbolic link of the name is not opened: Link.
+SmallFile ReadSmallFile(const std::string& path, size_t maxBytes, bool followLinks = true);
+// Why a file that was not Read has no bytes, in words: "it is not a regular file".
+std::string DescribeSmallFile(const SmallFile& file, size_t maxBytes);
+
 // $XDG_CONFIG_HOME/palvek/NAME (~/.config/palvek/NAME); empty when there is no home at all.
 std::string PortFilePath(std::string_view name);
 
-// The file's bytes. Nothing when it is missing (silently), or, after one line on stderr, when
-// it is not a regular file, is larger than maxBytes, cannot be read, or lies in a directory
-// that is not the player's own (reported once a directory).
+// The bytes of the port's file. Nothing when it is missing (silently), or, after one line on
+// stderr, when ReadSmallFile does not read it or it lies in a directory that is not the
+// player's own (reported once a directory).
 std::optional<std::string> ReadPortFile(const std::string& path,
                                         size_t maxBytes = kPortFileMaxBytes);
 

@@ -205,7 +205,12 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
         return 0;
     }
     if (options.where) {
-        std::printf("%s\n", GameDirectory(options).c_str());
+        const std::filesystem::path dir = GameDirectory(options);
+        if (dir.empty()) {
+            ReportSetupFailure(kNoPlayersDirectory);
+            return kExitOutputFailed;
+        }
+        std::printf("%s\n", dir.c_str());
         return 0;
     }
     if (!EnterPlayersDirectory(options)) {

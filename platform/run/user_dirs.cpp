@@ -1,5 +1,6 @@
 #include "platform/run/user_dirs.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,29 +44,8 @@ fs::path BaseDirectory(const char* variable, const fs::path& underHome) {
     return home.empty() ? home : home / underHome;
 }
 
-}  // namespace
-
-fs::path UserConfigHome() {
-    return BaseDirectory("XDG_CONFIG_HOME", ".config");
-}
-
-fs::path UserDataHome() {
-    return BaseDirectory("XDG_DATA_HOME", fs::path(".local") / "share");
-}
-
-// A link to the player's own directory will do (dotfiles kept elsewhere), but only one the
-// player made: a link someone else planted would send the player's files where they chose.
-std::optional<std::string> UnfitPrivateDirectory(const fs::path& dir) {
-    struct stat st;
-    if (::lstat(dir.c_str(), &st) != 0) {
-        return dir.string() + ": " + std::strerror(errno);
-    }
-    if (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid()) {
-        return dir.string() + " is a symbolic link that belongs to another user";
-    }
-    if (::stat(dir.c_str(), &st) != 0) {
-        return dir.string() + ": " + std::strerror(errno);
-    }
+// Why a directory with this status may not hold the player's files, if it may not.
+std::optional<std::string> Unfit(const fs::path& dir, const struct stat& st) {
     if (!S_ISDIR(st.st_mode)) {
         return dir.string() + " is not a directory";
     }
@@ -78,13 +58,83 @@ std::optional<std::string> UnfitPrivateDirectory(const fs::path& dir) {
     return std::nullopt;
 }
 
-std::optional<std::string> MakePrivateDirectory(const fs::path& dir) {
+std::string SystemError(const fs::path& path) {
+    return path.string() + ": " + std::strerror(errno);
+}
+
+// A link to the player's own directory will do (dotfiles kept elsewhere), but only one the
+// player made: a link someone else planted would send the player's files where they chose.
+std::optional<std::string> UnfitLink(const fs::path& dir) {
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) != 0) {
+        return SystemError(dir);
+    }
+    if (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid()) {
+        return dir.string() + " is a symbolic link that belongs to another user";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> MakeEveryDirectory(const fs::path& dir) {
     fs::path made;
     for (const fs::path& part : dir) {
         made /= part;
         if (::mkdir(made.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
-            return made.string() + ": " + std::strerror(errno);
+            return SystemError(made);
         }
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+fs::path UserConfigHome() {
+    return BaseDirectory("XDG_CONFIG_HOME", ".config");
+}
+
+fs::path UserDataHome() {
+    return BaseDirectory("XDG_DATA_HOME", fs::path(".local") / "share");
+}
+
+std::optional<std::string> UnfitPrivateDirectory(const fs::path& dir) {
+    if (auto unfit = UnfitLink(dir)) {
+        return unfit;
+    }
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) {
+        return SystemError(dir);
+    }
+    return Unfit(dir, st);
+}
+
+std::optional<std::string> MakePrivateDirectory(const fs::path& dir) {
+    if (auto failed = MakeEveryDirectory(dir)) {
+        return failed;
+    }
     return UnfitPrivateDirectory(dir);
+}
+
+std::optional<std::string> EnterPrivateDirectory(const fs::path& dir) {
+    if (auto failed = MakeEveryDirectory(dir)) {
+        return failed;
+    }
+    if (auto unfit = UnfitLink(dir)) {
+        return unfit;
+    }
+    const int handle = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        return SystemError(dir);
+    }
+    struct stat st;
+    std::optional<std::string> unfit;
+    if (::fstat(handle, &st) != 0) {
+        unfit = SystemError(dir);
+    } else {
+        unfit = Unfit(dir, st);
+    }
+    if (!unfit && ::fchdir(handle) != 0) {
+        unfit = SystemError(dir);
+    }
+    ::close(handle);
+    return unfit;
 }

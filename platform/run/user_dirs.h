@@ -20,3 +20,6 @@ std::optional<std::string> UnfitPrivateDirectory(const std::filesystem::path& di
 // Makes every missing directory of the path, each with mode 0700, and checks the last one as
 // UnfitPrivateDirectory does. Nothing when the directory is there and fit, else why not.
 std::optional<std::string> MakePrivateDirectory(const std::filesystem::path& dir);
+// Makes the directory as MakePrivateDirectory does and changes to it, checking the directory
+// opened, so that the one checked is the one entered even if its name is moved meanwhile.
+std::optional<std::string> EnterPrivateDirectory(const std::filesystem::path& dir);

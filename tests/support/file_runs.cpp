@@ -59,7 +59,7 @@ std::string ReadText(const std::string& path) {
 
 pid_t StartPalvek(const Launch& launch, const std::string& errFile) {
     std::vector<std::string> argv = launch.command;
-    argv.push_back(PALVEK_BINARY);
+    argv.push_back(launch.program);
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
     std::vector<std::string> env = Environment(launch.env);
     auto argp = Pointers(argv);

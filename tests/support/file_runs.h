@@ -15,6 +15,7 @@ struct Launch {
     std::vector<std::string> args;     // the program's arguments
     std::vector<std::string> env;      // NAME=value, added to the test's environment
     std::vector<std::string> command;  // runs the program, such as setpriv and its options
+    std::string program = PALVEK_BINARY;
 };
 
 struct Ended {
