@@ -224,6 +224,13 @@ std::vector<Fault> Faults() {
     return faults;
 }
 
+// A disk too full for the new file still takes the new bytes over an old file at least as long,
+// as the game always wrote them, rather than lose the entry: the file is rewritten in place.
+bool RewrittenInPlace(const SaveKind& kind, const Fault& fault) {
+    return kind.before && kind.before->size() >= kind.after.size() &&
+           (fault.error == ENOSPC || fault.error == EDQUOT) && std::string(fault.op) != "rename";
+}
+
 class FailedSave : public testing::TestWithParam<SaveKind> {};
 
 TEST_P(FailedSave, EndsWithTheRunTimeErrorAndKeepsTheOldFile) {
@@ -237,6 +244,12 @@ TEST_P(FailedSave, EndsWithTheRunTimeErrorAndKeepsTheOldFile) {
         const Ended run = RunPalvekWith(SaveRun(
             dir, kind,
             {"PALVEK_SHIM_FAIL=" + std::string(fault.op) + ":" + std::to_string(fault.error)}));
+        if (RewrittenInPlace(kind, fault)) {
+            EXPECT_EQ(run.exitCode, 0) << kind.label << ", " << how << ": " << run.err;
+            EXPECT_EQ(Content(dir, kind.file), kind.after) << kind.label << ", " << how;
+            EXPECT_FALSE(LeftBeside(dir.path(), kind.file)) << kind.label << ", " << how;
+            return;
+        }
         EXPECT_EQ(run.exitCode, fault.exitCode) << kind.label << ", " << how << ": " << run.err;
         const std::string line =
             "Runtime error " + std::to_string(fault.exitCode) + ": " + kind.file + " ";

@@ -3,8 +3,11 @@
 // where the directory takes no new file but the file itself may be written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -133,6 +136,30 @@ TEST_P(SaveTarget, InADirectoryThatTakesNoNewFileIsWrittenInPlace) {
     EXPECT_EQ(dir.Read(GetParam().file), GetParam().after);
 }
 
+// Another player given the file by an access control list keeps it, and the file keeps the
+// extended attributes it had.
+TEST_P(SaveTarget, KeepsTheAccessControlListAndExtendedAttributes) {
+    if (std::system("command -v setfacl >/dev/null") != 0) {
+        GTEST_SKIP() << "setfacl is not installed (Debian's acl package)";
+    }
+    const std::string file = path();
+    ASSERT_EQ(std::system(("setfacl -m u:nobody:rw " + file).c_str()), 0);
+    constexpr char kNote[] = "kept";
+    ASSERT_EQ(::setxattr(file.c_str(), "user.palvek.note", kNote, sizeof kNote - 1, 0), 0);
+    ASSERT_EQ(Save().exitCode, 0);
+    EXPECT_EQ(dir.Read(GetParam().file), GetParam().after);
+    std::FILE* acl = ::popen(("getfacl -c " + file + " 2>/dev/null").c_str(), "r");
+    std::string listed;
+    for (char line[256]; std::fgets(line, sizeof line, acl) != nullptr;) {
+        listed += line;
+    }
+    ::pclose(acl);
+    EXPECT_NE(listed.find("user:nobody:rw-"), std::string::npos) << listed;
+    char note[16] = {};
+    EXPECT_EQ(::getxattr(file.c_str(), "user.palvek.note", note, sizeof note), 4);
+    EXPECT_STREQ(note, kNote);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, SaveTarget, testing::ValuesIn(SavedFiles()),
                          [](const auto& info) { return info.param.label; });
 
@@ -151,6 +178,45 @@ TEST(UnwritableDirectory, ATableThatCannotBeCreatedEndsTheStartWithError5) {
     EXPECT_EQ(run.err.rfind("Runtime error 5: PALVEK.TOP ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
     EXPECT_FALSE(dir.Exists("PALVEK.TOP"));
+}
+
+}  // namespace
+
+namespace {
+
+// Written in place, the table over a longer file ends at its 200 bytes: the old file's tail
+// would read as damage to nobody, but it is not the table the game wrote.
+TEST(InPlaceSave, OverALongerTableLeavesExactlyTheTable) {
+    ScratchDir dir;
+    WriteFixtureData(dir.path());
+    Bytes longer = TableFile(kOldEntries);
+    longer.insert(longer.end(), 100, 0xAA);
+    dir.Write("PALVEK.TOP", longer);
+    dir.WriteText("keys.txt", "F2 wait 300 ESC wait 300 \"ANNA\" ENTER wait 50 SPACE wait 50 Y");
+    const auto command = LockOutOfTheDirectory(dir);
+    const Ended run =
+        RunPalvekWith({dir.path(), {"--headless", "--keys", "keys.txt"}, {}, command});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    TableEntries withAnna = kOldEntries;
+    withAnna.emplace_back("ANNA", 0);
+    EXPECT_EQ(dir.Read("PALVEK.TOP"), TableFile(withAnna));
+}
+
+// A directory that may be written and searched but not read (0333) cannot be opened to be
+// synced: each save is in place all the same, and that is said once, not made a failed save.
+TEST(InPlaceSave, ADirectoryThatCannotBeReadIsSaidOnceAndEverySaveStands) {
+    ScratchDir dir;
+    WriteFixtureData(dir.path());
+    dir.WriteText("keys.txt", "F2 wait 300 ESC wait 300 \"ANNA\" ENTER wait 50 SPACE wait 50 Y");
+    std::vector<std::string> command = LockOutOfTheDirectory(dir);
+    ::chmod(dir.path().c_str(), 0333);
+    const Ended run =
+        RunPalvekWith({dir.path(), {"--headless", "--keys", "keys.txt"}, {}, command});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "palvek: the directory " + dir.path() +
+                           " cannot be read, so its saves are not synced to the disk (Permission "
+                           "denied)\n");
+    EXPECT_EQ(dir.Read("PALVEK.TOP"), TableFile({{"ANNA", 0}}));
 }
 
 }  // namespace

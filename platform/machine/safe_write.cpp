@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#ifdef PALVEK_HAVE_XATTR
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -96,6 +100,54 @@ void CarryOwnerAndMode(int handle, const struct stat& old) {
     }
 }
 
+#ifdef PALVEK_HAVE_XATTR
+constexpr int kAttributeTries = 3;
+
+// The names of a file's extended attributes, each ended by a 0 byte; empty without any.
+std::vector<char> AttributeNames(const std::string& path) {
+    std::vector<char> names;
+    for (int attempt = 0; attempt < kAttributeTries; ++attempt) {
+        const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+        if (size <= 0) {
+            return {};
+        }
+        names.resize(static_cast<size_t>(size));
+        const ssize_t got = ::listxattr(path.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<size_t>(got));
+            return names;
+        }
+        if (errno != ERANGE) {  // ERANGE: an attribute was added meanwhile
+            return {};
+        }
+    }
+    return {};
+}
+#endif
+
+// The old file's extended attributes go to the new one, its access control list among them
+// (system.posix_acl_access): another player given the file by an ACL keeps it. After the mode,
+// since the ACL carries the group bits of its own. Whatever the system does not let this
+// program set is left, as cp -a leaves it.
+void CarryExtendedAttributes([[maybe_unused]] const std::string& from, [[maybe_unused]] int to) {
+#ifdef PALVEK_HAVE_XATTR
+    const std::vector<char> names = AttributeNames(from);
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
+        const char* name = &names[at];
+        const ssize_t size = ::getxattr(from.c_str(), name, nullptr, 0);
+        if (size < 0) {
+            continue;
+        }
+        value.resize(static_cast<size_t>(size));
+        const ssize_t got = ::getxattr(from.c_str(), name, value.data(), value.size());
+        if (got >= 0 && ::fsetxattr(to, name, value.data(), static_cast<size_t>(got), 0) != 0) {
+            // A file system without that kind of attribute, or one only root may set.
+        }
+    }
+#endif
+}
+
 std::optional<WriteFailure> WriteSyncClose(int handle, const std::string& file,
                                            std::span<const uint8_t> bytes, bool cut) {
     std::optional<WriteFailure> failure;
@@ -126,8 +178,28 @@ std::optional<WriteFailure> RewriteInPlace(const std::string& target,
     return WriteSyncClose(handle, target, bytes, regular);
 }
 
+// A directory this program may write but not read (mode 0333) cannot be opened to be synced:
+// the file is in place, and reaches the disk when the system writes the directory out. That is
+// said once, and is no failed save.
+void ReportUnsyncableDirectory(const std::string& directory) {
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        char here[PATH_MAX];
+        const bool current = directory == "." && ::getcwd(here, sizeof here) != nullptr;
+        std::fprintf(stderr,
+                     "palvek: the directory %s cannot be read, so its saves are not synced to the "
+                     "disk (%s)\n",
+                     current ? here : directory.c_str(), std::strerror(EACCES));
+    }
+}
+
 std::optional<WriteFailure> SyncDirectory(const std::string& directory) {
     const int handle = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0 && errno == EACCES) {
+        ReportUnsyncableDirectory(directory);
+        return std::nullopt;
+    }
     if (handle < 0) {
         return WriteFailure{WriteStep::SyncDirectory, errno, directory};
     }
@@ -141,6 +213,12 @@ std::optional<WriteFailure> SyncDirectory(const std::string& directory) {
 
 bool IsPermissionError(int error) {
     return error == EACCES || error == EPERM;
+}
+
+// A disk too full for a new file may still take the new bytes over the old ones, as the game
+// always wrote them: its files keep their size when they are saved, so no block is added.
+bool FitsInPlace(const struct stat& old, size_t size, int error) {
+    return (error == ENOSPC || error == EDQUOT) && static_cast<uintmax_t>(old.st_size) >= size;
 }
 
 std::string Reason(int error) {
@@ -195,19 +273,25 @@ std::optional<WriteFailure> WriteFileSafely(const std::string& path,
     std::string temporary;
     const int handle = CreateTemporary(target, temporary);
     if (handle < 0) {
-        if (exists && IsPermissionError(errno)) {
+        const int error = errno;
+        if (exists && (IsPermissionError(error) || FitsInPlace(old, bytes.size(), error))) {
             return RewriteInPlace(target, bytes, true);
         }
-        return WriteFailure{WriteStep::Create, errno, DirectoryOf(target)};
+        return WriteFailure{WriteStep::Create, error, DirectoryOf(target)};
     }
     if (exists) {
         CarryOwnerAndMode(handle, old);
+        CarryExtendedAttributes(target, handle);
     }
-    std::optional<WriteFailure> failure = WriteSyncClose(handle, target, bytes, false);
-    if (!failure && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        failure = WriteFailure{WriteStep::Rename, errno, target};
+    if (auto failure = WriteSyncClose(handle, target, bytes, false)) {
+        ::unlink(temporary.c_str());
+        if (exists && FitsInPlace(old, bytes.size(), failure->error)) {
+            return RewriteInPlace(target, bytes, true);
+        }
+        return failure;
     }
-    if (failure) {
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        const WriteFailure failure{WriteStep::Rename, errno, target};
         ::unlink(temporary.c_str());
         return failure;
     }

@@ -20,12 +20,17 @@ struct WriteFailure {
 // other program uses, in the target's directory; it is synced, renamed over the target, and
 // the directory is synced, so that the rename itself survives a power cut.
 // - A symbolic link is written through: the file it names gets the new content.
-// - A replaced file keeps its permission bits, and its owner and group where the system
-//   lets this program give them.
+// - A replaced file keeps its permission bits, its owner and group, and its extended
+//   attributes (access control lists among them), where the system lets this program give
+//   them.
 // - An existing target that this program may not write is refused (EACCES), as writing it in
 //   place would be.
-// - Where the directory takes no new file but the target itself may be written, the target
-//   is rewritten in place: the new bytes over the old, then cut to their length.
+// - Where the directory takes no new file, or the disk has no room for one (ENOSPC, EDQUOT)
+//   and the target is at least as long as the new bytes, but the target itself may be
+//   written, the target is rewritten in place: the new bytes over the old, then cut to their
+//   length.
+// - A directory that cannot be opened to be synced for want of read permission is said once
+//   on stderr and is no failure: the new file is in place.
 // - A target that is not a regular file (a device, a pipe) is written as it is.
 // On failure nothing of the new content is left behind beside the target.
 std::optional<WriteFailure> WriteFileSafely(const std::string& path,
