@@ -205,35 +205,14 @@ struct ScriptParser {
             AddShot(t, next);
             return 2;
         }
-        if (auto named = NamedKeystroke(lower)) {
-            AddKey(*named);
-            return 1;
+        const WordKeys word = KeysOfWord(t.text);
+        if (!word.fault.empty()) {
+            Fail(t, word.fault == kNotAKey ? "is not a key, a key name or a command" : word.fault);
         }
-        if (lower.starts_with("chr:") || lower.starts_with("ext:")) {
-            auto code = ParseNumber(std::string_view(lower).substr(4), UINT8_MAX);
-            if (!code) {
-                Fail(t, "needs a byte 0 to 255 after the colon");
-            }
-            AddKey({lower[0] == 'e', static_cast<uint8_t>(*code)});
-            return 1;
+        for (Keystroke key : word.keys) {
+            AddKey(key);
         }
-        if (t.text.size() >= 2 && t.text.front() == '"' && t.text.back() == '"') {
-            const std::string_view inner = t.text.substr(1, t.text.size() - 2);
-            auto keys = CharacterKeystrokes(inner);
-            if (!keys || inner.find('"') != std::string_view::npos) {
-                Fail(t, "holds a character that code page 437 lacks");
-            }
-            for (auto key : *keys) {
-                AddKey(key);
-            }
-            return 1;
-        }
-        auto keys = CharacterKeystrokes(t.text);
-        if (keys && keys->size() == 1) {
-            AddKey(keys->front());
-            return 1;
-        }
-        Fail(t, "is not a key, a key name or a command");
+        return 1;
     }
 
     void AddShot(const RawToken& t, const std::optional<RawToken>& file) {
@@ -279,6 +258,33 @@ uint32_t gPreviousHandledAt = 0;
 uint32_t gFinishedAt = 0;
 
 }  // namespace
+
+WordKeys KeysOfWord(std::string_view word) {
+    const std::string lower = Lower(word);
+    if (auto named = NamedKeystroke(lower)) {
+        return {{*named}, {}};
+    }
+    if (lower.starts_with("chr:") || lower.starts_with("ext:")) {
+        auto code = ParseNumber(std::string_view(lower).substr(4), UINT8_MAX);
+        if (!code) {
+            return {{}, "needs a byte 0 to 255 after the colon"};
+        }
+        return {{Keystroke{lower[0] == 'e', static_cast<uint8_t>(*code)}}, {}};
+    }
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') {
+        const std::string_view inner = word.substr(1, word.size() - 2);
+        auto keys = CharacterKeystrokes(inner);
+        if (!keys || inner.find('"') != std::string_view::npos) {
+            return {{}, "holds a character that code page 437 lacks"};
+        }
+        return {std::move(*keys), {}};
+    }
+    auto keys = CharacterKeystrokes(word);
+    if (keys && keys->size() == 1) {
+        return {std::move(*keys), {}};
+    }
+    return {{}, std::string(kNotAKey)};
+}
 
 KeyScript ParseKeyScript(std::string_view text) {
     CheckUtf8(text);

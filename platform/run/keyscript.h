@@ -33,6 +33,17 @@ struct ScriptError {
 // The largest script read: a recorded game of several hours takes a few megabytes.
 inline constexpr size_t kMaxKeyScriptBytes = 16 * 1024 * 1024;
 
+// The keystrokes one word of a script types: a key by its name ("SPACE", "F2", "S-F1"), by its
+// byte ("chr:43", "ext:59"), a quoted text ("\"Y\"") or a single character. A word that types
+// nothing comes back with the reason, kNotAKey when it names no key at all. Whatever else reads
+// keys by their names (the controller's table) reads them here, as scripts do.
+struct WordKeys {
+    std::vector<Keystroke> keys;
+    std::string fault;
+};
+inline constexpr std::string_view kNotAKey = "is not a key or a key name";
+WordKeys KeysOfWord(std::string_view word);
+
 // Parses a whole script; throws ScriptError naming the line and token of the first fault:
 // a word that is no token, text that is not UTF-8, a wait or time beyond the last
 // millisecond the game clock holds, or a shot into one of the game's own files.
