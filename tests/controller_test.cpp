@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,16 @@ TEST(ControllerTable, EveryScreensKeysCanBeTyped) {
         EXPECT_TRUE(std::any_of(key.anyOf.begin(), key.anyOf.end(), [&](Keystroke k) {
             return typeable.contains(k);
         })) << key.what;
+    }
+}
+
+TEST(ControllerTable, TheReadmeShowsTheDefaultTable) {
+    std::ifstream readme(PALVEK_SOURCE_DIR "/README.md");
+    std::stringstream text;
+    text << readme.rdbuf();
+    std::istringstream lines{std::string(kDefaultControllerTable)};
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(text.str().find("    " + line + "\n") != std::string::npos) << line;
     }
 }
 

@@ -204,7 +204,16 @@ void SdlScreen::SetTitleNote(const std::string& note) {
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void SdlScreen::PresentOnSurface(const ScreenView& view) {
+// The picture's pixels as the window shows them: the game's screen, and the picker over it.
+void SdlScreen::ToArgb(const ScreenView& view, const NamePicker* picker) {
+    argb_.resize(static_cast<size_t>(view.width) * view.height);
+    ScreenToArgb(view, argb_.data());
+    if (picker != nullptr) {
+        DrawNamePicker(*picker, argb_.data(), view.width, view.height);
+    }
+}
+
+void SdlScreen::PresentOnSurface(const ScreenView& view, const NamePicker* picker) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) {
         return;
@@ -228,8 +237,7 @@ void SdlScreen::PresentOnSurface(const ScreenView& view) {
         return;
     }
     if (view.pixels != nullptr && argb) {
-        argb_.resize(static_cast<size_t>(view.width) * view.height);
-        ScreenToArgb(view, argb_.data());
+        ToArgb(view, picker);
         const int pitch = surface->pitch / 4;
         uint32_t* origin = static_cast<uint32_t*>(surface->pixels) +
                            static_cast<size_t>(target.y) * pitch + target.x;
@@ -284,18 +292,17 @@ bool SdlScreen::PrepareTextures(int width, int height) {
     SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
     sourceWidth_ = width;
     sourceHeight_ = height;
-    argb_.resize(static_cast<size_t>(width) * height);
     return true;
 }
 
-void SdlScreen::Upload(const ScreenView& view) {
+void SdlScreen::Upload(const ScreenView& view, const NamePicker* picker) {
     if (view.pixels == nullptr) {
         return;
     }
     if (!PrepareTextures(view.width, view.height)) {
         return;
     }
-    ScreenToArgb(view, argb_.data());
+    ToArgb(view, picker);
     SDL_UpdateTexture(source_, nullptr, argb_.data(),
                       view.width * static_cast<int>(sizeof(uint32_t)));
 }
@@ -336,12 +343,12 @@ bool SdlScreen::EnsurePrescaled(int width, int height) {
     return true;
 }
 
-void SdlScreen::Present(const ScreenView& view) {
+void SdlScreen::Present(const ScreenView& view, const NamePicker* picker) {
     if (onSurface_) {
-        PresentOnSurface(view);
+        PresentOnSurface(view, picker);
         return;
     }
-    Upload(view);
+    Upload(view, picker);
     const SDL_Rect target = PictureRect();
     SDL_Texture* picture = source_;
     if (view.pixels != nullptr && source_ != nullptr) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine/video.h"
+#include "platform/realtime/name_picker.h"
 #include "platform/realtime/sharp_scale.h"
 #include "platform/run/options.h"
 #include "platform/window/window_state.h"
@@ -21,7 +22,8 @@ class SdlScreen {
     SdlScreen& operator=(const SdlScreen&) = delete;
 
     bool opened() const { return renderer_ != nullptr || onSurface_; }
-    void Present(const ScreenView& view);
+    // The letter picker, when there is one, over the window's copy of the picture.
+    void Present(const ScreenView& view, const NamePicker* picker);
     void ToggleFullscreen();
     // The display's refresh rate, for pacing the presents.
     int RefreshHz() const;
@@ -33,8 +35,9 @@ class SdlScreen {
     void SetTitleNote(const std::string& note);
 
   private:
-    void PresentOnSurface(const ScreenView& view);
-    void Upload(const ScreenView& view);
+    void PresentOnSurface(const ScreenView& view, const NamePicker* picker);
+    void Upload(const ScreenView& view, const NamePicker* picker);
+    void ToArgb(const ScreenView& view, const NamePicker* picker);
     bool PrepareTextures(int width, int height);
     SDL_Rect PictureRect() const;
     SDL_Rect FitPicture(int outW, int outH) const;

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/machine/program.h"
+#include "platform/realtime/controller_input.h"
+#include "platform/window/sdl_controllers.h"
 #include "platform/window/sdl_keymap.h"
 #include "platform/window/sdl_screen.h"
 #include "platform/window/sdl_stats.h"
@@ -27,6 +29,8 @@ constexpr int kWindowThreadNice = 10;
 constexpr int kEventTimeoutMs = 500;
 
 constexpr auto kTitleNoteTime = std::chrono::seconds(2);
+// A landing's tones come every 3 ms; a controller is asked to rumble once for several of them.
+constexpr auto kRumbleEvery = std::chrono::milliseconds(80);
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point then,
                       std::chrono::steady_clock::time_point now) {
@@ -193,6 +197,14 @@ WindowInput SdlWindowThread::TakeInput() {
 
 void SdlWindowThread::Speaker(Clock::time_point due, int32_t hz) {
     speaker_->Change(due, hz);
+    if (IsLandingTone(hz) && controllersConnected_.load(std::memory_order_relaxed)) {
+        const Clock::time_point now = Clock::now();
+        if (now - lastRumble_ >= kRumbleEvery) {
+            lastRumble_ = now;
+            rumbleWanted_ = true;
+            WakeWindow();
+        }
+    }
 }
 
 void SdlWindowThread::NoteInTitle(const std::string& note) {
@@ -213,15 +225,17 @@ class SdlWindowThread::Window {
         int timeoutMs = kEventTimeoutMs;
         while (true) {
             SDL_Event event;
-            // Sleeps until the window has an event, the game thread pushes a wake-up or a
-            // picture that came too soon after the last may be shown.
+            // Sleeps until the window has an event, the game thread pushes a wake-up, a
+            // picture that came too soon after the last may be shown, or the controllers are
+            // to be looked at.
             if (SDL_WaitEventTimeout(&event, timeoutMs)) {
                 Handle(event);
-                Pump();
-                Deliver(keys_.Flush());
             }
+            controllers_.LookAt();
+            Pump();
+            Deliver(keys_.Flush());
             const Clock::time_point now = Clock::now();
-            timeoutMs = kEventTimeoutMs;
+            timeoutMs = ServeControllers(now);
             {
                 std::lock_guard lock(owner_.mutex_);
                 if (owner_.stopping_) {
@@ -254,7 +268,7 @@ class SdlWindowThread::Window {
             }
             if (redraw_) {
                 redraw_ = false;
-                screen_->Present(shown_.View());
+                screen_->Present(shown_.View(), controllers_.Picker());
                 lastPresent_ = now;
                 SdlStats().presents++;
                 SdlStats().lastPresentNs = NowNs();
@@ -263,6 +277,24 @@ class SdlWindowThread::Window {
     }
 
   private:
+    // Repeats, the picker and the rumble; how long the window may sleep until the next repeat.
+    int ServeControllers(Clock::time_point now) {
+        controllers_.Repeat(now);
+        Deliver({controllers_.TakeKeys(), WindowCommand::None});
+        if (controllers_.TakePickerChange()) {
+            redraw_ = true;
+        }
+        if (owner_.rumbleWanted_.exchange(false)) {
+            controllers_.Rumble();
+        }
+        owner_.controllersConnected_ = controllers_.Any();
+        int timeoutMs = controllers_.Any() ? SdlControllers::kLookEveryMs : kEventTimeoutMs;
+        if (const auto next = controllers_.NextRepeat()) {
+            timeoutMs = std::clamp(MillisecondsUntil(*next, now), 0, timeoutMs);
+        }
+        return timeoutMs;
+    }
+
     void Pump() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -281,7 +313,7 @@ class SdlWindowThread::Window {
             owner_.inputArrived_.notify_one();
             return;
         }
-        if (event.type == owner_.wakeEvent_) {
+        if (event.type == owner_.wakeEvent_ || controllers_.Handle(event, Clock::now())) {
             return;
         }
         if (event.type == SDL_WINDOWEVENT) {
@@ -317,6 +349,7 @@ class SdlWindowThread::Window {
     SdlWindowThread& owner_;
     std::unique_ptr<SdlScreen> screen_;
     KeyTranslator keys_;
+    SdlControllers controllers_;
     ScreenFrame shown_;
     Clock::time_point lastPresent_;
     std::optional<Clock::time_point> titleNoteEnds_;

@@ -73,6 +73,10 @@ class SdlWindowThread {
     // Set with input_ filled, so that looking for input costs no lock while there is none.
     std::atomic<bool> inputWaiting_{false};
     std::unique_ptr<SdlSpeaker> speaker_;
+    // A controller is connected (the window's thread keeps it), and a landing is to be felt.
+    std::atomic<bool> controllersConnected_{false};
+    std::atomic<bool> rumbleWanted_{false};
+    Clock::time_point lastRumble_;  // the game thread's
     Clock::duration refresh_ = std::chrono::milliseconds(16);
     uint32_t wakeEvent_ = 0;
 };
