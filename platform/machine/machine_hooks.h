@@ -28,6 +28,9 @@ class MachineHooks {
     virtual std::optional<int16_t> DetectedAdapter() { return std::nullopt; }
     // The seed that replaces the clock's when the generator is seeded, if any.
     virtual std::optional<uint32_t> FixedSeed() { return std::nullopt; }
+    // True once the run has been asked to end (a signal came): a wait the machine makes of its
+    // own accord, for another program's lock, is cut short.
+    virtual bool EndAsked() { return false; }
     // The program's parameters, without the program name.
     virtual const std::vector<std::string>& Parameters();
 };

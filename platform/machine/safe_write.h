@@ -45,7 +45,9 @@ std::string FollowLinks(const std::string& path);
 
 // Held while a program reads a file and writes it back: programs that share the directory of
 // the file (after its links) take turns. Where the directory cannot be locked (a file system
-// without locks), the holder goes on alone; every write is still whole.
+// without locks), the holder goes on alone; every write is still whole. A lock another program
+// keeps for 10 s, or for 1 s more once the hooks say the run is asked to end, is not waited
+// for any longer: one line on stderr says so, and the holder goes on without it.
 class DirectoryLock {
   public:
     explicit DirectoryLock(const std::string& path);

@@ -13,10 +13,14 @@ constexpr int kSignalExitBase = 128;
 // while the run looks is never wiped out by the look.
 std::atomic<int> gEndSignal = 0;
 static_assert(std::atomic<int>::is_always_lock_free);
+// Set with the first signal and kept: the end it asked for is under way.
+std::atomic<bool> gEndAsked = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void NoteEndSignal(int signal) {
     int none = 0;
     gEndSignal.compare_exchange_strong(none, signal);
+    gEndAsked = true;
 }
 
 void Install(int signal, void (*handler)(int)) {
@@ -31,6 +35,7 @@ void Install(int signal, void (*handler)(int)) {
 
 void CatchEndSignals() {
     gEndSignal = 0;
+    gEndAsked = false;
     for (int signal : kEndSignals) {
         Install(signal, NoteEndSignal);
     }
@@ -41,6 +46,10 @@ void CatchEndSignals() {
 
 int PendingEndSignal() {
     return gEndSignal.load();
+}
+
+bool EndSignalCame() {
+    return gEndAsked.load(std::memory_order_relaxed);
 }
 
 int TakeEndSignal() {

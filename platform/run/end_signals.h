@@ -9,6 +9,8 @@ void CatchEndSignals();
 // The signal that asked the run to end, or 0; TakeEndSignal also forgets it.
 int PendingEndSignal();
 int TakeEndSignal();
+// True once any of them has come since CatchEndSignals, taken or not.
+bool EndSignalCame();
 
 // The exit code of a run ended by the signal: 0 for SIGINT (Ctrl+C, as a closed window),
 // 128 + n for the others.

@@ -133,6 +133,7 @@ class RunHooks final : public MachineHooks {
     std::optional<uint32_t> FixedSeed() override {
         return CurrentOptions().seed ? CurrentOptions().seed : gScriptSeed;
     }
+    bool EndAsked() override { return EndSignalCame(); }
     const std::vector<std::string>& Parameters() override {
         return CurrentOptions().gameParameters;
     }
@@ -247,6 +248,11 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
 }
 
 int FinishPlatform(int code) {
+    // A signal that came after the game's last wait (during its last save) still ends the run
+    // with its own code.
+    if (const int signal = TakeEndSignal(); signal != 0 && code == 0) {
+        code = ExitCodeAfterSignal(signal);
+    }
     // Every output is attempted, whichever of them fails.
     const bool shot = WriteFinalScreenshot();
     const bool log = FinishSoundLog();
