@@ -1,8 +1,10 @@
 // Presses a key in a window through the X server's test extension and times how long until the
-// window's picture changes, or until a sound reaches the disk audio driver's file. Built and
-// run by tools/measure_window.sh.
+// window's picture changes, or until the first sample of a sound plays, as the audio tap
+// (bench/audio_tap.c) preloaded into the program notes it in its file. Prints each time in
+// milliseconds on a line of its own, "-" for a press that changed nothing within a second.
+// Built and run by tools/measure_window.sh.
 // usage: window_probe picture NAME KEY COUNT
-//        window_probe sound NAME KEY COUNT AUDIO_FILE
+//        window_probe sound NAME KEY COUNT TAP_FILE
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,8 +18,6 @@
 #include <unistd.h>
 
 enum { kStripRows = 8, kGiveUpMs = 1000, kPauseMinMs = 60, kPauseSpreadMs = 90 };
-// A sample this far from silence is sound.
-enum { kAudibleLevel = 1000 };
 
 static double NowMs(void) {
     struct timespec ts;
@@ -69,32 +69,26 @@ static uint64_t Picture(Display* display, Window window) {
     return sum;
 }
 
-// True when the audio file has grown by a sample that is not silence since offset.
-static int SoundSince(int fd, off_t* offset) {
-    int16_t samples[4096];
-    ssize_t got;
-    int heard = 0;
-    while ((got = pread(fd, samples, sizeof samples, *offset)) > 0) {
-        const ssize_t n = got / (ssize_t)sizeof(int16_t);
-        for (ssize_t i = 0; i < n; ++i) {
-            if (abs(samples[i]) > kAudibleLevel) {
-                heard = 1;
-            }
-        }
-        *offset += n * (off_t)sizeof(int16_t);
+// The first sound the audio tap (bench/audio_tap.c) noted since offset, as its time in
+// milliseconds, or 0 for none yet.
+static double SoundSince(int fd, off_t* offset) {
+    char text[4096];
+    const ssize_t got = pread(fd, text, sizeof text - 1, *offset);
+    if (got <= 0) {
+        return 0;
     }
-    return heard;
-}
-
-static int Compare(const void* a, const void* b) {
-    const double x = *(const double*)a;
-    const double y = *(const double*)b;
-    return (x > y) - (x < y);
+    text[got] = '\0';
+    char* end = strrchr(text, '\n');
+    if (end == NULL) {
+        return 0;  // half a line: the rest comes with the next look
+    }
+    *offset += end + 1 - text;
+    return atof(text);
 }
 
 int main(int argc, char** argv) {
     if (argc < 5 || (strcmp(argv[1], "sound") == 0 && argc < 6)) {
-        fprintf(stderr, "usage: window_probe picture|sound NAME KEY COUNT [AUDIO_FILE]\n");
+        fprintf(stderr, "usage: window_probe picture|sound NAME KEY COUNT [TAP_FILE]\n");
         return 64;
     }
     const int sound = strcmp(argv[1], "sound") == 0;
@@ -119,44 +113,34 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    double* latencies = calloc((size_t)count, sizeof(double));
-    int measured = 0;
-    int missed = 0;
-    srand(1);
+    // Keys go to the window with the input focus; there is no window manager to give it.
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    srand((unsigned)getpid());
     for (int i = 0; i < count; ++i) {
         SleepMs(kPauseMinMs + rand() % kPauseSpreadMs);
         const uint64_t before = sound ? 0 : Picture(display, window);
-        if (sound) {
-            SoundSince(fd, &offset);
+        while (sound && SoundSince(fd, &offset) != 0) {
         }
         const double pressed = NowMs();
         XTestFakeKeyEvent(display, key, True, CurrentTime);
         XTestFakeKeyEvent(display, key, False, CurrentTime);
         XFlush(display);
         double seen = 0;
-        while (NowMs() - pressed < kGiveUpMs) {
-            if (sound ? SoundSince(fd, &offset) : Picture(display, window) != before) {
-                seen = NowMs();
-                break;
-            }
+        while (seen == 0 && NowMs() - pressed < kGiveUpMs) {
             if (sound) {
+                seen = SoundSince(fd, &offset);
                 SleepMs(0.1);
+            } else if (Picture(display, window) != before) {
+                seen = NowMs();
             }
         }
         if (seen == 0) {
-            ++missed;
+            puts("-");
         } else {
-            latencies[measured++] = seen - pressed;
+            printf("%.3f\n", seen - pressed);
         }
     }
-    if (measured == 0) {
-        printf("no change seen after %d presses\n", count);
-        return 1;
-    }
-    qsort(latencies, (size_t)measured, sizeof(double), Compare);
-    printf("median %.2f ms, worst %.2f ms over %d presses (%d without a change)\n",
-           latencies[measured / 2], latencies[measured - 1], measured, missed);
-    free(latencies);
     XCloseDisplay(display);
     return 0;
 }

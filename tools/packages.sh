@@ -27,7 +27,8 @@ install_missing_packages() {
 PALVEK_BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev libsdl2-dev)
 PALVEK_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
     xvfb xfonts-base xdotool x11-xkb-utils xauth openbox x11-utils sway wtype grim
-    desktop-file-utils appstream man-db groff-base dpkg-dev lintian acl)
+    desktop-file-utils appstream man-db groff-base dpkg-dev lintian acl
+    libxtst-dev)  # the X test extension, for tools/measure_window.sh's key presses
 # The browser build and its test in headless Chromium (python3 serves the page).
 PALVEK_WEB_PACKAGES=(emscripten node-acorn chromium python3)
 # The Windows program: the cross-compiler, wine to run it, and dpkg-source, which unpacks the
