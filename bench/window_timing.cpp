@@ -31,12 +31,16 @@ Summary Summarise(std::vector<double> values) {
 }
 
 // What else happens between the waits.
-enum class Beside { kNothing, kDrawing, kSoundWaking };
+enum class Beside { kNothing, kDrawing, kSoundWaking, kFallingTone };
 
 // The sound device rests after two seconds of silence: a short tone this often wakes it again.
 constexpr int kWakingToneEveryMs = 2500;
 constexpr int kWakingToneMs = 20;
 constexpr int32_t kWakingToneHz = 440;
+// A falling brick's tone: a new pitch at every step.
+constexpr int32_t kFallingToneHz = 300;
+constexpr int32_t kFallingToneStepHz = 7;
+constexpr int kFallingToneSteps = 100;
 
 // Waits of n ms, each error the distance of the return from the game clock's target.
 void MeasureDelays(int n, int count, Beside beside) {
@@ -44,6 +48,8 @@ void MeasureDelays(int n, int count, Beside beside) {
     uint8_t* screen = VgaVideoMemory();
     const uint64_t rests = SdlStats().speakerRests;
     const uint64_t wakes = SdlStats().speakerWakes;
+    const uint64_t late = SdlStats().speakerLateChanges;
+    int changes = 0;
     const int toneEvery = kWakingToneEveryMs / n;
     for (int i = 0; i < count; ++i) {
         if (beside == Beside::kDrawing) {
@@ -51,9 +57,15 @@ void MeasureDelays(int n, int count, Beside beside) {
         }
         if (beside == Beside::kSoundWaking && i % toneEvery == 0) {
             SpeakerTone(kWakingToneHz);
+            ++changes;
         }
         if (beside == Beside::kSoundWaking && i % toneEvery == kWakingToneMs / n) {
             SpeakerOff();
+            ++changes;
+        }
+        if (beside == Beside::kFallingTone) {
+            SpeakerTone(kFallingToneHz + kFallingToneStepHz * (i % kFallingToneSteps));
+            ++changes;
         }
         DelayMs(n);
         errors.push_back(std::abs(SdlStats().lastWaitLateMs));
@@ -62,15 +74,25 @@ void MeasureDelays(int n, int count, Beside beside) {
     const auto over = [&](double limit) {
         return std::count_if(errors.begin(), errors.end(), [&](double e) { return e > limit; });
     };
-    const char* besides[] = {"", " while drawing", " with the sound device resting and waking"};
+    if (beside == Beside::kFallingTone) {
+        SpeakerOff();
+        ++changes;
+    }
+    const char* besides[] = {"", " while drawing", " with the sound device resting and waking",
+                             " with a new tone each"};
     std::printf(
         "DelayMs(%3d) x %4d: median error %.3f ms, worst %.3f ms, %ld over 1 ms, %ld over 2 "
         "ms%s\n",
         n, count, s.median, s.worst, over(1.0), over(2.0), besides[static_cast<int>(beside)]);
-    if (beside == Beside::kSoundWaking) {
-        std::printf("    the sound device rested %lu times and woke %lu times\n",
-                    static_cast<unsigned long>(SdlStats().speakerRests - rests),
-                    static_cast<unsigned long>(SdlStats().speakerWakes - wakes));
+    if (changes > 0) {
+        // Wait for the last change to be placed, and for the device to rest after it.
+        DelayMs(kWakingToneEveryMs);
+        std::printf(
+            "    the sound device rested %lu times and woke %lu times; %lu of %d speaker changes "
+            "came too late for their own sample\n",
+            static_cast<unsigned long>(SdlStats().speakerRests - rests),
+            static_cast<unsigned long>(SdlStats().speakerWakes - wakes),
+            static_cast<unsigned long>(SdlStats().speakerLateChanges - late), changes);
     }
 }
 
@@ -120,6 +142,7 @@ int main(int argc, char** argv) {
     MeasureDelays(5, 300, Beside::kDrawing);
     // Six times the device closes after the silence and opens again for the next tone.
     MeasureDelays(5, 3000, Beside::kSoundWaking);
+    MeasureDelays(1, 3000, Beside::kFallingTone);
     MeasurePresentLatency(200);
     CurrentBackend().Shutdown();
     return 0;

@@ -13,11 +13,11 @@
 namespace {
 
 constexpr int kSampleRate = 48000;
-// About 21 ms a callback: well inside the latency below, and half the wake-ups of a shorter one.
-constexpr int kBufferSamples = 1024;
-// How far behind the game clock the speaker sounds: enough for the device buffer and the
-// jitter of the callback, so that every event lands at its own sample.
-constexpr double kLatencySeconds = 0.030;
+// About 11 ms a callback: a tone starts no later than one buffer and the jitter after the key.
+constexpr int kBufferSamples = 512;
+// How far behind the game clock the speaker sounds beyond one buffer: the jitter of the
+// callback and of the game thread, so that every change lands at a sample of its own.
+constexpr double kJitterSeconds = 0.004;
 constexpr float kInt16FullScale = 32767.0f;
 // How long the speaker stays off before the sound device is closed.
 constexpr auto kSilenceBeforeRest = std::chrono::seconds(2);
@@ -105,7 +105,8 @@ bool SdlSpeaker::OpenDevice() {
         renderer_ = std::make_unique<SpeakerRenderer>(have.freq);
     }
     // A new device starts a timeline of its own.
-    timeline_ = std::make_unique<SpeakerTimeline>(have.freq, kLatencySeconds);
+    timeline_ = std::make_unique<SpeakerTimeline>(
+        have.freq, static_cast<double>(have.samples) / have.freq + kJitterSeconds);
     lag_ = {};
     lastSample_ = renderer_->position();
     lastHz_ = 0;
@@ -215,6 +216,7 @@ void SdlSpeaker::Place(const TimedChange& change) {
     const int64_t position = renderer_->position();
     int64_t sample = timeline_->SampleAt(change.due + lag_, position);
     if (sample < position) {
+        SdlStats().speakerLateChanges++;
         lag_ += SamplesToDuration(position - sample, renderer_->sampleRate());
         sample = std::max(position, timeline_->SampleAt(change.due + lag_, position));
     }

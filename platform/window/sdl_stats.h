@@ -13,6 +13,8 @@ struct SdlWindowStats {
     // How often the sound device was closed for the silence, and opened again for a tone.
     std::atomic<uint64_t> speakerRests{0};
     std::atomic<uint64_t> speakerWakes{0};
+    // Speaker changes that came too late for their own place (and moved those after them).
+    std::atomic<uint64_t> speakerLateChanges{0};
 };
 
 SdlWindowStats& SdlStats();
