@@ -41,6 +41,16 @@ void ScreenToRgbaBytes(const ScreenView& view, uint8_t* out) {
     }
 }
 
+void ArgbToRgbaBytes(const uint32_t* argb, size_t count, uint8_t* out) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t pixel = argb[i];
+        out[4 * i] = static_cast<uint8_t>(pixel >> 16);
+        out[4 * i + 1] = static_cast<uint8_t>(pixel >> 8);
+        out[4 * i + 2] = static_cast<uint8_t>(pixel);
+        out[4 * i + 3] = static_cast<uint8_t>(pixel >> 24);
+    }
+}
+
 bool ScreenFrame::Shows(const ScreenView& view) const {
     if (view.mode != mode || view.width != width || view.height != height) {
         return false;

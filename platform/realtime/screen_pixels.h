@@ -1,6 +1,7 @@
 // The visible screen as 32-bit pixels: each colour number through the palette in force.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,3 +25,5 @@ struct ScreenFrame {
 void ScreenToArgb(const ScreenView& view, uint32_t* out);
 // Writes view.width * view.height pixels as the bytes red, green, blue, alpha: a canvas's order.
 void ScreenToRgbaBytes(const ScreenView& view, uint8_t* out);
+// The same of count 0xAARRGGBB pixels.
+void ArgbToRgbaBytes(const uint32_t* argb, size_t count, uint8_t* out);

@@ -269,6 +269,15 @@ function readOrNull(path) {
   }
 }
 
+// A C string of the game's memory, in ASCII.
+function cString(pointer) {
+  let end = pointer;
+  while (HEAPU8[end] !== 0) {
+    end++;
+  }
+  return String.fromCharCode(...HEAPU8.subarray(pointer, end));
+}
+
 function screenBytes() {
   const pointer = Module._palvek_screen_bytes();
   return HEAPU8.slice(pointer, pointer + Module._palvek_screen_size());
@@ -315,6 +324,8 @@ var Module = {
     },
   ],
   onRuntimeInitialized: () => {
+    document.getElementById("controller-table").textContent =
+      cString(Module._palvek_controller_table());
     setStatus(scriptUrl !== null ? "Playing " + scriptUrl + "…" : "Press a key to start the sound.");
     if (scriptUrl === null) {
       setInterval(storeKeptFiles, KEEP_CHECK_MS);

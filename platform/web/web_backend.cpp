@@ -16,8 +16,10 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/video.h"
 #include "platform/realtime/clock_pacer.h"
+#include "platform/realtime/controller_input.h"
 #include "platform/realtime/screen_pixels.h"
 #include "platform/run/screenshot.h"
+#include "platform/web/web_gamepads.h"
 #include "platform/web/web_keymap.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_speaker.h"
@@ -31,6 +33,8 @@ using namespace std::chrono_literals;
 // at again this soon.
 constexpr auto kFrameInterval = 16ms;
 constexpr auto kUnchangedRecheck = 8ms;
+// A landing's tones come every 3 ms; a gamepad is asked to rumble once for several of them.
+constexpr auto kRumbleEvery = 80ms;
 
 // Sleeps ms, or less when a key arrives: the page's key handler calls Module.palvekWake. The
 // game's call stack is unwound for the sleep, so the wake-up comes in a task of its own.
@@ -75,9 +79,18 @@ class WebBackend final : public Backend {
                 break;
             }
             // The picture cannot change while the game sleeps: only one still waiting to be
-            // shown cuts the sleep short.
-            const bool pictureWaits = !shown_.Shows(VisibleScreen());
-            SleepUntil(pictureWaits ? std::min(wait.target, nextFrame_) : wait.target);
+            // shown, a gamepad to look at or a repeat of its button cuts the sleep short.
+            Clock::time_point wake = wait.target;
+            if (pictureChanged_ || !shown_.Shows(VisibleScreen())) {
+                wake = std::min(wake, nextFrame_);
+            }
+            if (gamepads_.Any()) {
+                wake = std::min(wake, nextGamepadLook_);
+            }
+            if (auto repeat = controllers_.NextRepeat()) {
+                wake = std::min(wake, *repeat);
+            }
+            SleepUntil(wake);
             now = Clock::now();
         }
     }
@@ -85,8 +98,13 @@ class WebBackend final : public Backend {
     void Poll() override { Service(Clock::now()); }
 
     void Speaker(uint32_t ms, int32_t hz) override {
+        const Clock::time_point now = Clock::now();
         PageSpeaker().Change(pacer_.TimeOf(ms), hz);
-        pacer_.NoteActivity(Clock::now());
+        pacer_.NoteActivity(now);
+        if (IsLandingTone(hz) && gamepads_.Any() && now - lastRumble_ >= kRumbleEvery) {
+            lastRumble_ = now;
+            WebGamepads::Rumble();
+        }
     }
 
     int16_t DetectedAdapter() override { return kVgaDriver; }
@@ -138,9 +156,25 @@ class WebBackend final : public Backend {
         return input.taken;
     }
 
+    // The gamepads' buttons as keys, and the picker when it changed.
+    void ServeGamepads(Clock::time_point now) {
+        if (gamepads_.Any() && now >= nextGamepadLook_) {
+            gamepads_.Look(controllers_, now);
+            nextGamepadLook_ = now + ControllerInput::kLookEvery;
+        }
+        controllers_.Repeat(now);
+        for (const Keystroke& key : controllers_.TakeKeys()) {
+            keys_.push_back(key);
+        }
+        if (controllers_.TakePickerChange()) {
+            pictureChanged_ = true;
+        }
+    }
+
     // Hands the page's keys to the keyboard, takes the screenshots asked for and shows a
     // changed picture, at most once a refresh. True when keys arrived.
     bool Service(Clock::time_point now) {
+        ServeGamepads(now);
         const bool keysArrived = !keys_.empty();
         for (const Keystroke& key : keys_) {
             QueueLiveKeystroke(key);
@@ -160,12 +194,13 @@ class WebBackend final : public Backend {
 
     void LookAtPicture(Clock::time_point now) {
         const ScreenView view = VisibleScreen();
-        if (shown_.Shows(view)) {
+        if (shown_.Shows(view) && !pictureChanged_) {
             nextFrame_ = now + kUnchangedRecheck;
             return;
         }
         shown_.CopyFrom(view);
-        PageShowScreen(view);
+        pictureChanged_ = false;
+        PageShowScreen(view, controllers_.PickerOpen() ? &controllers_.Picker() : nullptr);
         pacer_.NoteActivity(now);
         nextFrame_ = now + kFrameInterval;
     }
@@ -174,6 +209,13 @@ class WebBackend final : public Backend {
     Clock::time_point nextFrame_;
     ScreenFrame shown_;
     std::vector<Keystroke> keys_;
+    WebGamepads gamepads_;
+    ControllerInput controllers_;
+    Clock::time_point nextGamepadLook_;
+    Clock::time_point lastRumble_;
+    // The picker opened, closed or moved: the picture is shown again though the game's is not
+    // new.
+    bool pictureChanged_ = false;
     int screenshots_ = 0;
     bool soundStarted_ = false;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/realtime/controller_table.h"
 #include "platform/realtime/screen_pixels.h"
 
 namespace {
@@ -33,11 +34,25 @@ std::vector<uint8_t>& Rgba(const ScreenView& view) {
 // palette as red, green and blue bytes, then the colour number of every pixel.
 std::vector<uint8_t> gScreenBytes;
 
+// The picture with the picker drawn over the page's copy of it, never into the game's screen.
+std::vector<uint8_t>& RgbaWithPicker(const ScreenView& view, const NamePicker& picker) {
+    static std::vector<uint32_t> argb;
+    static std::vector<uint8_t> rgba;
+    const size_t count = static_cast<size_t>(view.width) * view.height;
+    argb.resize(count);
+    rgba.resize(4 * count);
+    ScreenToArgb(view, argb.data());
+    DrawNamePicker(picker, argb.data(), view.width, view.height);
+    ArgbToRgbaBytes(argb.data(), count, rgba.data());
+    return rgba;
+}
+
 }  // namespace
 
-void PageShowScreen(const ScreenView& view) {
+void PageShowScreen(const ScreenView& view, const NamePicker* picker) {
     if (view.pixels != nullptr) {
-        ShowRgba(Rgba(view).data(), view.width, view.height);
+        ShowRgba((picker != nullptr ? RgbaWithPicker(view, *picker) : Rgba(view)).data(),
+                 view.width, view.height);
     }
 }
 
@@ -87,5 +102,11 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* palvek_screen_bytes() {
 
 EMSCRIPTEN_KEEPALIVE int palvek_screen_size() {
     return static_cast<int>(gScreenBytes.size());
+}
+
+// For the page, which shows the controller's table: the default one, as its file writes it.
+EMSCRIPTEN_KEEPALIVE const char* palvek_controller_table() {
+    static const std::string table(kDefaultControllerTable);
+    return table.c_str();
 }
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 
 #include "platform/machine/video.h"
+#include "platform/realtime/name_picker.h"
 
-// Shows the screen on the canvas, scaled to the page.
-void PageShowScreen(const ScreenView& view);
+// Shows the screen on the canvas, scaled to the page, with the letter picker over it when
+// there is one.
+void PageShowScreen(const ScreenView& view, const NamePicker* picker = nullptr);
 // Opens the page's sound output, which browsers allow only while a key press is handled.
 void PageStartSound();
 void PageToggleFullscreen();
