@@ -220,13 +220,17 @@ def print_parts(graph):
     counts = defaultdict(int)
     for module in graph:
         counts[part_of(module)] += 1
+
+    def modules(count):
+        return f"{count:3} module{'' if count == 1 else 's'}"
+
     print("the game's floors, from the bottom up:")
     for number, (parts, _, what) in enumerate(FLOORS, 1):
         count = sum(counts[part] for part in parts)
-        print(f"  {number}  {' '.join(parts):<18} {count:3} modules  {what}")
+        print(f"  {number}  {' '.join(parts):<18} {modules(count):<11}  {what}")
     print("the platform's rooms, from the bottom up:")
     for room, _, what in ROOMS:
-        print(f"     {room:<18} {counts[room]:3} modules  {what}")
+        print(f"     {room:<18} {modules(counts[room]):<11}  {what}")
 
 
 def main():
