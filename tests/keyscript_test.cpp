@@ -41,6 +41,8 @@ TEST_P(KeyTokens, ParseToTheirKeystrokes) {
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, KeyTokens,
     testing::Values(
+        // Some editors begin a UTF-8 file with a byte-order mark.
+        ParseCase{"AfterAByteOrderMark", "\xEF\xBB\xBFx ESC", {{false, 'x'}, {false, 27}}},
         ParseCase{"PlainNames",
                   "ESC ENTER SPACE BS TAB",
                   {{false, 27}, {false, 13}, {false, 32}, {false, 8}, {false, 9}}},
@@ -183,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "\"a\xE2\x82\xAC\""},
                     FaultCase{"NoEleventhFunctionKey", "F11", 1, "F11"},
                     FaultCase{"TwoCharacters", "xy", 1, "xy"},
+                    FaultCase{"ByteOrderMarkAfterTheStart", "x\n\xEF\xBB\xBF", 2, "\xEF\xBB\xBF"},
                     FaultCase{"AltEscMadeNoKeystroke", "A-ESC", 1, "A-ESC"},
                     FaultCase{"CtrlDigitMadeNoKeystroke", "C-1", 1, "C-1"},
                     FaultCase{"UnknownShiftKey", "X-F1", 1, "X-F1"},

@@ -94,7 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SpellingCase{{"--detect=-2", "--k", "a=b"}, std::nullopt, -2, "a=b"},
                     SpellingCase{{"--keys=--seed=3"}, std::nullopt, std::nullopt, "--seed=3"},
                     SpellingCase{{"--keys", "--seed=3"}, std::nullopt, std::nullopt, "--seed=3"},
-                    SpellingCase{{"--keys="}, std::nullopt, std::nullopt, ""},
                     SpellingCase{{"--seed=1", "--seed=2"}, 2, std::nullopt, ""}),
     [](const auto& info) { return NameOfArguments(info.param.arguments); });
 
@@ -138,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{{"--seed", "-1"}, {"--seed", "'-1'"}},
         FaultCase{{"--seed", "4294967296"}, {"--seed"}}, FaultCase{{"--seed", "5x"}, {"--seed"}},
         FaultCase{{"--seed", ""}, {"--seed"}}, FaultCase{{"--seed="}, {"--seed"}},
+        FaultCase{{"--keys="}, {"--keys", "needs a value"}},
+        FaultCase{{"--screenshot", ""}, {"--screenshot", "needs a value"}},
         FaultCase{{"--detect", "40000"}, {"--detect"}}, FaultCase{{"--linger", "-1"}, {"--linger"}},
         FaultCase{{"--scale", "0"}, {"--scale"}},
         FaultCase{{"--he"}, {"ambiguous", "--help", "--headless"}},

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace {
 using Args = std::vector<std::string>;
 
 constexpr int kExitUsage = 64;
+// A usage error is one line of a sensible length, whatever it quotes.
+constexpr size_t kLongestUsageLine = 500;
 constexpr int kExitScriptEnded = 125;
 
 // A whole game: start it, drop two bricks, end it, enter a name, leave the top ten, quit.
@@ -72,8 +75,9 @@ TEST_P(UsageErrors, ExitWith64BeforeAnythingOfTheGameRuns) {
     Args args = {"--screenshot", "s.png", "--sound-log", "s.log"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     const RunResult r = RunPalvek(dir, args, GetParam().script);
-    EXPECT_EQ(r.exitCode, kExitUsage) << r.err;
-    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_EQ(r.exitCode, kExitUsage) << r.err.substr(0, kLongestUsageLine);
+    EXPECT_EQ(CountLines(r.err), 1) << r.err.substr(0, kLongestUsageLine);
+    EXPECT_LE(r.err.size(), kLongestUsageLine) << r.err.substr(0, kLongestUsageLine);
     for (const std::string& word : GetParam().named) {
         EXPECT_NE(r.err.find(word), std::string::npos) << r.err;
     }
@@ -100,8 +104,79 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ScreenshotOverTheTable", {"--screenshot", "PALVEK.TOP"}, "", {"--screenshot"}},
         UsageCase{"SoundLogOverTheTable", {"--sound-log", "palvek.top"}, "", {"palvek.top"}},
         UsageCase{"RecordOverAPicture", {"--record", "sub/Palvec.Vga"}, "", {"Palvec.Vga"}},
-        UsageCase{"ShotOverTheSettings", {}, "F2\nshot PALVEK.CFG", {"line 2", "PALVEK.CFG"}}),
+        UsageCase{"ShotOverTheSettings", {}, "F2\nshot PALVEK.CFG", {"line 2", "PALVEK.CFG"}},
+        // An empty value names nothing; it is not the same as leaving the option out.
+        UsageCase{"EmptyKeyScriptName", {"--keys="}, "", {"--keys needs a value"}},
+        UsageCase{"EmptyDirectory", {"--dir", ""}, "", {"--dir needs a value"}},
+        // What is quoted of a huge argument or token is its beginning only.
+        UsageCase{"HugeUnknownOption", {"--" + std::string(100000, 'x')}, "", {"--xxxx", "..."}},
+        UsageCase{"HugeNumber", {"--seed", std::string(100000, '7')}, "", {"--seed", "777..."}},
+        UsageCase{"HugeKeyScriptName", {"--keys", std::string(100000, 'k')}, "", {"kkk..."}},
+        UsageCase{"ScriptOfNulBytes", {}, std::string(kMaxKeyScriptBytes, '\0'), {"\\x00..."}}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+// An output that would land on one of the game's files under another name: a symbolic link
+// to it (dangling too, when the file is still to be made), or a second hard link.
+struct LinkedOutput {
+    std::string name;
+    std::function<void(const ScratchDir& dir)> make;
+    Args args;
+    std::string script;
+};
+
+void PrintTo(const LinkedOutput& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void LinkToTheTable(const ScratchDir& dir) {
+    std::filesystem::create_symlink("PALVEK.TOP", dir.File("out.file"));
+}
+
+class LinkedOutputs : public testing::TestWithParam<LinkedOutput> {};
+
+TEST_P(LinkedOutputs, AreRefusedWith64AndTheTableStays) {
+    GameDir dir;
+    const std::vector<uint8_t> table(200, 0x20);
+    dir.Write("PALVEK.TOP", table);
+    GetParam().make(dir);
+    const RunResult r = RunPalvek(dir, GetParam().args, GetParam().script);
+    EXPECT_EQ(r.exitCode, kExitUsage) << r.err;
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("one of the game's own files"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Read("PALVEK.TOP"), table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedOutputs,
+    testing::Values(
+        LinkedOutput{"ScreenshotThroughALink", LinkToTheTable, {"--screenshot", "out.file"}, ""},
+        LinkedOutput{"RecordThroughALink", LinkToTheTable, {"--record", "out.file"}, ""},
+        LinkedOutput{"SoundLogThroughALink", LinkToTheTable, {"--sound-log", "out.file"}, ""},
+        LinkedOutput{"SoundLogThroughAHardLink",
+                     [](const ScratchDir& dir) {
+                         std::filesystem::create_hard_link(dir.File("PALVEK.TOP"),
+                                                           dir.File("out.file"));
+                     },
+                     {"--sound-log", "out.file"},
+                     ""},
+        LinkedOutput{"ScreenshotThroughADanglingLink",
+                     [](const ScratchDir& dir) {
+                         std::filesystem::create_symlink("PALVEK.CFG", dir.File("out.file"));
+                     },
+                     {"--screenshot", "out.file"},
+                     ""},
+        LinkedOutput{"ShotThroughALink", LinkToTheTable, {}, "F2 shot out.file"}),
+    [](const auto& info) { return info.param.name; });
+
+// A link that leads in a circle under the table's name is said to be one, not a read-only file.
+TEST(Program, ATableThatIsALinkLoopSaysSo) {
+    GameDir dir;
+    std::filesystem::create_symlink("PALVEK.TOP", dir.File("PALVEK.TOP"));
+    const RunResult r = RunPalvek(dir, {}, "F4");
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_EQ(r.err,
+              "Runtime error 5: PALVEK.TOP cannot be opened: Too many levels of symbolic links\n");
+}
 
 TEST(Program, AWholeGameEndsWithZero) {
     GameDir dir;

@@ -220,3 +220,52 @@ TEST(InPlaceSave, ADirectoryThatCannotBeReadIsSaidOnceAndEverySaveStands) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LongSettings {
+    const char* name;
+    uintmax_t size;
+    bool tailKept;
+};
+
+void PrintTo(const LongSettings& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LongSettingsFile : public testing::TestWithParam<LongSettings> {};
+
+// The settings keep what follows their four bytes, as the game's in-place write kept it, but
+// not without end: a file larger than 64 KB is saved as the four bytes alone, at once, with
+// one line saying so, rather than read and written whole (20 GB took 76 s and 21 GB).
+TEST_P(LongSettingsFile, KeepsItsTailOnlyUpTo64Kilobytes) {
+    ScratchDir dir;
+    WriteFixtureData(dir.path());
+    dir.Write("PALVEK.TOP", TableFile(kOldEntries));
+    dir.Write("PALVEK.CFG", {100, 0, 1, 0});
+    fs::resize_file(dir.File("PALVEK.CFG"), GetParam().size);
+    dir.WriteText("keys.txt", "F3 + + F3 F4");
+    const Ended run = RunPalvekWith({dir.path(), {"--headless", "--keys", "keys.txt"}, {}, {}});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    if (GetParam().tailKept) {
+        EXPECT_EQ(run.err, "");
+        const Bytes saved = dir.Read("PALVEK.CFG");
+        EXPECT_EQ(saved.size(), GetParam().size);
+        EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 4), Bytes({98, 0, 1, 0}));
+    } else {
+        EXPECT_EQ(run.err,
+                  "palvek: PALVEK.CFG is larger than 65536 bytes; only its first 4 are "
+                  "kept\n");
+        EXPECT_EQ(dir.Read("PALVEK.CFG"), Bytes({98, 0, 1, 0}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LongSettingsFile,
+                         testing::Values(LongSettings{"Of64Kilobytes", 65536, true},
+                                         LongSettings{"OfOneByteMore", 65537, false},
+                                         LongSettings{"OfTwentyGigabytes", uintmax_t{20} << 30,
+                                                      false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

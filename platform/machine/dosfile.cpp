@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +17,10 @@
 namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+// What follows the part of a file the game writes is kept when the file is saved, as writing
+// it in place kept it, but only in a file of a sensible size: a longer one is saved as that
+// part alone.
+constexpr size_t kLongestKeptFile = 64 * 1024;
 
 // The DOS error nearest to an operating-system error when opening or creating a file.
 int OpenErrorCode(int err) {
@@ -34,7 +40,9 @@ int OpenErrorCode(int err) {
     }
 }
 
-std::string OpenErrorText(int code) {
+// What went wrong, in words; the system's own where access is denied for another reason than
+// a read-only file or a directory (a link that leads in a circle, an input/output error).
+std::string OpenErrorText(int code, int err) {
     switch (code) {
         case kErrorFileNotFound:
             return "was not found";
@@ -43,6 +51,9 @@ std::string OpenErrorText(int code) {
         case kErrorOutOfMemory:
             return "cannot be opened: no memory left";
         default:
+            if (err != EACCES && err != EPERM && err != EROFS && err != EISDIR && err != 0) {
+                return std::string("cannot be opened: ") + std::strerror(err);
+            }
             return "cannot be opened for writing: access denied (read-only or a directory)";
     }
 }
@@ -83,8 +94,8 @@ bool IsReadOnly(const struct stat& st) {
     return (st.st_mode & kAnyWriteBit) == 0;
 }
 
-[[noreturn]] void FailOpen(const std::string& name, int code) {
-    RunTimeError(code, name, OpenErrorText(code));
+[[noreturn]] void FailOpen(const std::string& name, int code, int err = 0) {
+    RunTimeError(code, name, OpenErrorText(code, err));
 }
 
 [[noreturn]] void FailNotRegular(const std::string& name) {
@@ -97,7 +108,7 @@ bool IsReadOnly(const struct stat& st) {
 int OpenExisting(const std::string& name) {
     const int handle = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (handle < 0) {
-        FailOpen(name, errno == EISDIR ? kErrorAccessDenied : OpenErrorCode(errno));
+        FailOpen(name, errno == EISDIR ? kErrorAccessDenied : OpenErrorCode(errno), errno);
     }
     struct stat st;
     if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -139,24 +150,27 @@ ssize_t ReadUpTo(int handle, uint8_t* out, size_t count) {
     return static_cast<ssize_t>(done);
 }
 
-std::vector<uint8_t> ReadToEnd(DosFile& file) {
+// The whole file, or its first limit + 1 bytes when it is longer than limit.
+std::vector<uint8_t> ReadToEnd(DosFile& file, size_t limit) {
     std::vector<uint8_t> bytes;
     struct stat st;
     if (::fstat(file.handle, &st) == 0) {
-        bytes.reserve(static_cast<size_t>(st.st_size));
+        bytes.reserve(std::min(static_cast<size_t>(st.st_size), limit + 1));
     }
     uint8_t chunk[4096];
-    for (;;) {
-        const ssize_t n = ReadUpTo(file.handle, chunk, sizeof chunk);
+    while (bytes.size() <= limit) {
+        const ssize_t n =
+            ReadUpTo(file.handle, chunk, std::min(sizeof chunk, limit + 1 - bytes.size()));
         if (n < 0) {
             FailTransfer(file, kErrorReadPastEnd,
                          std::string("could not be read: ") + std::strerror(errno));
         }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (static_cast<size_t>(n) < sizeof chunk) {
-            return bytes;
+        if (n == 0) {
+            break;
         }
+        bytes.insert(bytes.end(), chunk, chunk + n);
     }
+    return bytes;
 }
 
 // Names the file a link leads to, so that a failure points where the player must look.
@@ -254,8 +268,13 @@ void OverwriteFileStart(const std::string& name, const void* bytes, int32_t coun
     DosFile file;
     file.handle = OpenExisting(name);
     file.name = name;
-    std::vector<uint8_t> content = ReadToEnd(file);
+    std::vector<uint8_t> content = ReadToEnd(file, kLongestKeptFile);
     CloseFile(file);
+    if (content.size() > kLongestKeptFile) {
+        std::fprintf(stderr, "palvek: %s is larger than %zu bytes; only its first %d are kept\n",
+                     name.c_str(), kLongestKeptFile, count);
+        content.clear();
+    }
     if (content.size() < static_cast<size_t>(count)) {
         content.resize(static_cast<size_t>(count));
     }

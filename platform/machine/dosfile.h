@@ -36,5 +36,6 @@ bool ReadFileIfWhole(const std::string& name, void* buffer, int32_t count);
 // opening it would.
 void ReplaceFile(const std::string& name, const void* bytes, int32_t count);
 // Replaces the first count bytes of an existing file and keeps the rest, in one step as
-// ReplaceFile writes; the file is opened first as ResetFile opens it.
+// ReplaceFile writes; the file is opened first as ResetFile opens it. A file longer than 64 KB
+// keeps nothing after those bytes (one line on stderr says so), in memory or on the disk.
 void OverwriteFileStart(const std::string& name, const void* bytes, int32_t count);

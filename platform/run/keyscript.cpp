@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Key names with a shift key held: "S-F1", "C-A", "A-X", "C-LEFT" ...
 struct ShiftPrefix {
     std::string_view prefix;
@@ -287,6 +289,10 @@ WordKeys KeysOfWord(std::string_view word) {
 }
 
 KeyScript ParseKeyScript(std::string_view text) {
+    // Some editors begin a UTF-8 file with a byte-order mark; it is no token.
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
     CheckUtf8(text);
     ScriptParser counter;
     counter.Parse(text);

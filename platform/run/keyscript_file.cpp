@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/run/cp437.h"
+#include "platform/run/quoted.h"
 
 namespace {
 
@@ -48,33 +48,17 @@ std::optional<std::string> ReadKeyScriptFile(const std::string& path, std::strin
     return why;
 }
 
-// A token for a message: bytes that are not text show as \xHH.
-std::string Printable(const std::string& token) {
-    const bool text = FirstInvalidUtf8(token) == std::string::npos;
-    std::string shown;
-    for (unsigned char c : token) {
-        if (c < ' ' || c == 0x7F || (!text && c >= 0x80)) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            shown += hex;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
-}
-
 }  // namespace
 
 std::optional<std::string> LoadKeyScriptFile(const std::string& path, KeyScript& script) {
     std::string text;
     if (auto why = ReadKeyScriptFile(path, text)) {
-        return "cannot read the key script " + path + ": " + *why;
+        return "cannot read the key script " + Quoted(path) + ": " + *why;
     }
     try {
         script = ParseKeyScript(text);
     } catch (const ScriptError& e) {
-        return path + " line " + std::to_string(e.line) + ": '" + Printable(e.token) + "' " +
+        return Quoted(path) + " line " + std::to_string(e.line) + ": '" + Quoted(e.token) + "' " +
                e.reason;
     }
     return std::nullopt;

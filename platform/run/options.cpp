@@ -9,24 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/run/quoted.h"
+
 namespace {
 
 PlatformOptions gOptions;
-
-// Text for a message, control characters as \xHH, so that the message stays one line.
-std::string Shown(std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < ' ') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
-            shown += hex;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
 
 template <typename T>
 T ParseValue(const std::string& option, const std::string& text, int64_t min, int64_t max) {
@@ -34,7 +21,7 @@ T ParseValue(const std::string& option, const std::string& text, int64_t min, in
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max) {
-        throw OptionsError{"option " + option + ": '" + Shown(text) + "' is not a number from " +
+        throw OptionsError{"option " + option + ": '" + Quoted(text) + "' is not a number from " +
                            std::to_string(min) + " to " + std::to_string(max)};
     }
     return static_cast<T>(value);
@@ -106,7 +93,7 @@ const OptionRow& RowOf(int value) {
 
 // The word as typed, up to its '=' if it has one.
 std::string OptionWord(const char* word) {
-    return Shown(std::string_view(word, std::strcspn(word, "=")));
+    return Quoted(std::string_view(word, std::strcspn(word, "=")));
 }
 
 std::string Candidates(const std::string& word) {
@@ -181,8 +168,13 @@ PlatformOptions ParseOptions(const std::vector<std::string>& arguments) {
             RefuseOption(words.words()[optind - 1], optopt);
         } else {
             const OptionRow& row = RowOf(found);
-            row.set(options, std::string("--") + row.name,
-                    row.takesValue ? words.Typed(optarg) : std::string());
+            const std::string name = std::string("--") + row.name;
+            const std::string value = row.takesValue ? words.Typed(optarg) : std::string();
+            // "--keys=" or "--keys ''" names nothing: not the same as leaving it out.
+            if (row.takesValue && value.empty()) {
+                throw OptionsError{"option " + name + " needs a value"};
+            }
+            row.set(options, name, value);
         }
     }
     // After "--" the rest is the game's, whatever it looks like.

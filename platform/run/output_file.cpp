@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <span>
 
 #include "platform/machine/program.h"
@@ -22,6 +23,22 @@ bool NamesAGameFile(std::string_view path) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return std::any_of(std::begin(kGameFilePrefixes), std::end(kGameFilePrefixes),
                        [&name](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
+bool LandsOnAGameFile(const std::string& path) {
+    if (NamesAGameFile(path) || NamesAGameFile(FollowLinks(path))) {
+        return true;
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(".", error)) {
+        std::error_code unlike;
+        if (NamesAGameFile(entry.path().filename().string()) &&
+            fs::equivalent(entry.path(), path, unlike)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool WriteOutput(const std::string& what, const std::string& path, std::string_view bytes) {

@@ -10,6 +10,10 @@ inline constexpr int kExitOutputFailed = 74;
 // True when the file name is one the game keeps its own data in (PALVEK.* or PALVEC.*, in
 // any case, as DOS names are).
 bool NamesAGameFile(std::string_view path);
+// True when writing the output would write one of the game's own files: its name is one, the
+// file its links lead to is one, or it is one of those in the current directory, the game's,
+// under another name (a hard link: the same device and inode).
+bool LandsOnAGameFile(const std::string& path);
 
 // Writes bytes as the whole content of the output `what` (such as "screenshot") at path;
 // false after one line on stderr naming it and what went wrong.

@@ -19,6 +19,7 @@
 #include "platform/run/keyscript_file.h"
 #include "platform/run/options.h"
 #include "platform/run/output_file.h"
+#include "platform/run/quoted.h"
 #include "platform/run/record.h"
 #include "platform/run/screenshot.h"
 #include "platform/run/sound_log.h"
@@ -152,9 +153,20 @@ std::optional<std::string> OutputOnAGameFile(const PlatformOptions& options) {
         {"--sound-log", options.soundLogFile},
     };
     for (const auto& [option, file] : outputs) {
-        if (NamesAGameFile(file)) {
-            return std::string("option ") + option + " names " + file +
+        if (!file.empty() && LandsOnAGameFile(file)) {
+            return std::string("option ") + option + " names " + Quoted(file) +
                    ", one of the game's own files";
+        }
+    }
+    return std::nullopt;
+}
+
+// The script's shots were refused by name as it was read; a link or a second name of one of
+// the game's files is found only in the directory the run works in.
+std::optional<std::string> ShotOnAGameFile(const KeyScript& script) {
+    for (const std::string& file : script.shotFiles) {
+        if (LandsOnAGameFile(file)) {
+            return "the key script's shot " + Quoted(file) + " is one of the game's own files";
         }
     }
     return std::nullopt;
@@ -218,7 +230,7 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
         return kExitOutputFailed;
     }
     if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) {
-        return UsageError("cannot change to the directory " + options.directory);
+        return UsageError("cannot change to the directory " + Quoted(options.directory));
     }
     if (auto refused = OutputOnAGameFile(options)) {
         return UsageError(*refused);
@@ -226,6 +238,9 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
     KeyScript script;
     if (!options.keysFile.empty()) {
         if (auto refused = LoadKeyScriptFile(options.keysFile, script)) {
+            return UsageError(*refused);
+        }
+        if (auto refused = ShotOnAGameFile(script)) {
             return UsageError(*refused);
         }
     }
