@@ -20,16 +20,17 @@ TEST(Options, DefaultsWithoutArguments) {
     EXPECT_EQ(o.lingerMs, 10000u);
     EXPECT_FALSE(o.seed.has_value());
     EXPECT_FALSE(o.detect.has_value());
+    EXPECT_FALSE(o.volume.has_value()) << "as the last run left it";
     EXPECT_TRUE(o.aspectCorrection);
     EXPECT_TRUE(o.gameParameters.empty());
 }
 
 TEST(Options, EveryOptionSetsItsField) {
     const PlatformOptions o = ParseOptions(
-        {"--headless", "--keys",       "k.txt",      "--record",     "r.txt", "--seed",
-         "4294967295", "--detect",     "-2",         "--screenshot", "s.png", "--sound-log",
-         "s.log",      "--dir",        "d",          "--linger",     "0",     "--scale",
-         "3",          "--fullscreen", "--no-aspect"});
+        {"--headless", "--keys",       "k.txt",       "--record",     "r.txt", "--seed",
+         "4294967295", "--detect",     "-2",          "--screenshot", "s.png", "--sound-log",
+         "s.log",      "--dir",        "d",           "--linger",     "0",     "--scale",
+         "3",          "--fullscreen", "--no-aspect", "--volume",     "0"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.keysFile, "k.txt");
     EXPECT_EQ(o.recordFile, "r.txt");
@@ -42,6 +43,7 @@ TEST(Options, EveryOptionSetsItsField) {
     EXPECT_EQ(o.scale, 3);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_FALSE(o.aspectCorrection);
+    EXPECT_EQ(o.volume, 0);
     EXPECT_TRUE(o.gameParameters.empty());
 }
 
@@ -98,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return NameOfArguments(info.param.arguments); });
 
 TEST(Options, AbbreviatedFlagsAreTheFlags) {
-    const PlatformOptions o = ParseOptions({"--head", "--fu", "--no", "--v"});
+    const PlatformOptions o = ParseOptions({"--head", "--fu", "--no", "--ver"});
     EXPECT_TRUE(o.headless);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_FALSE(o.aspectCorrection);
@@ -133,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{{"--headless=yes"}, {"--headless", "no value"}},
         FaultCase{{"--s", "5"}, {"--s ", "ambiguous", "--seed", "--scale"}},
         FaultCase{{"--sc=2"}, {"--sc ", "--scale", "--screenshot"}},
+        FaultCase{{"--v"}, {"--v ", "ambiguous", "--version", "--volume"}},
+        FaultCase{{"--volume", "101"}, {"--volume", "'101'", "0 to 100"}},
+        FaultCase{{"--volume=-1"}, {"--volume", "'-1'"}},
         FaultCase{{"--seed", "x"}, {"--seed", "'x'"}}, FaultCase{{"--seed=x"}, {"--seed", "'x'"}},
         FaultCase{{"--seed", "-1"}, {"--seed", "'-1'"}},
         FaultCase{{"--seed", "4294967296"}, {"--seed"}}, FaultCase{{"--seed", "5x"}, {"--seed"}},

@@ -104,7 +104,7 @@ class SdlSpeakerTest : public ::testing::Test {
     // returns what was heard.
     std::vector<Sounding> PlayAfterARest(Clock::duration base,
                                          std::initializer_list<std::pair<int, int32_t>> changes) {
-        SdlSpeaker speaker;
+        SdlSpeaker speaker(kMaxVolume);
         EXPECT_TRUE(speaker.open());
         const uint64_t rests = SdlStats().speakerRests;
         const uint64_t wakes = SdlStats().speakerWakes;

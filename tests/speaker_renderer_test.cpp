@@ -19,8 +19,10 @@ struct Tone {
     int32_t hz;  // 0: off
 };
 
-std::vector<float> Render(const std::vector<Tone>& events, double totalMs) {
+std::vector<float> Render(const std::vector<Tone>& events, double totalMs,
+                          int volume = kMaxVolume) {
     SpeakerRenderer renderer(kRate);
+    renderer.SetVolume(volume);
     for (const Tone& tone : events) {
         renderer.Queue(SpeakerEvent{std::llround(tone.startMs * kSamplesPerMs), tone.hz});
     }
@@ -153,6 +155,30 @@ TEST(SpeakerRendererTest, NothingClipsAndTheVolumeIsModest) {
         EXPECT_LE(std::max(-*low, *high), kSpeakerAmplitude * 1.05f) << hz << " Hz";
     }
 }
+
+// The amplitude goes with the square of the volume: full volume is the square wave at a quarter
+// of full scale, half volume a quarter of that.
+struct VolumeCase {
+    const char* name;
+    int volume;
+    float peak;
+};
+
+class VolumeTest : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(VolumeTest, ScalesTheWave) {
+    const auto samples = Render({{0.0, 440}}, 50.0, GetParam().volume);
+    const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+    EXPECT_NEAR(*high, GetParam().peak, GetParam().peak * 0.01);
+    EXPECT_NEAR(-*low, GetParam().peak, GetParam().peak * 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpeakerVolume, VolumeTest,
+    ::testing::Values(VolumeCase{"full", 100, 0.25f}, VolumeCase{"seven_tenths", 70, 0.1225f},
+                      VolumeCase{"half", 50, 0.0625f}, VolumeCase{"tenth", 10, 0.0025f},
+                      VolumeCase{"silent", 0, 0.0f}, VolumeCase{"above_full_is_full", 1000, 0.25f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpeakerRendererTest, HighTonesDoNotFoldBackAsAliases) {
     // The seventh harmonic of 7000 Hz (49000 Hz) would fold back to 1000 Hz, a seventh as

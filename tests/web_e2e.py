@@ -4,7 +4,8 @@ plays a key script in headless Chromium in each of the three set-ups, and checks
 final screen, the sound log and the top-ten table are those of the native headless run of
 the same script. Then the same script is played as a recorded game in real time, and a game
 is typed on the page's keyboard through Chromium's DevTools protocol, umlaut included; the
-table each leaves must be there on the next visit.
+table each leaves must be there on the next visit, as must the volume the page's control was
+moved to.
 
 usage: web_e2e.py SOURCE_DIR BUILD_DIR PALVEK DATA_DIR SCRIPT
 Exit code 77 (skipped) when emscripten or Chromium is missing."""
@@ -205,6 +206,38 @@ def typed_table(browser, port, scratch):
         tools.close()
 
 
+def kept_volume(browser, port, scratch):
+    """The page's volume control: the game's starting volume on the first visit, the volume a
+    player moved it to on the next; the speaker follows it. What it says, or None."""
+    profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
+    page = "http://127.0.0.1:%d/index.html?letter=V" % port
+    tools = measure_web.DevTools(browser, profile, page)
+
+    def evaluate(expression):
+        return tools.call("Runtime.evaluate", session=True, expression=expression)["result"].get(
+            "value")
+
+    shown = 'document.getElementById("volume").value + " " + Module._palvek_volume()'
+    try:
+        if not tools.console_line(r"first picture", 30):
+            return "the page showed no title"
+        if evaluate(shown) != "70 70":
+            return "the first visit's volume control and speaker show %s, not 70" % evaluate(shown)
+        evaluate('const v = document.getElementById("volume"); v.value = 30;'
+                 'v.dispatchEvent(new Event("input")); 0')
+        if evaluate(shown) != "30 30":
+            return "moved to 30, the volume control and speaker show %s" % evaluate(shown)
+        tools.events.clear()
+        tools.call("Page.navigate", session=True, url=page)
+        if not tools.console_line(r"first picture", 30):
+            return "the next visit showed no title"
+        if evaluate(shown) != "30 30":
+            return "the next visit's volume control and speaker show %s, not 30" % evaluate(shown)
+        return None
+    finally:
+        tools.close()
+
+
 def main():
     source, build, palvek, data, script = sys.argv[1:6]
     missing = [tool for tool in ("emcmake", "emcc") if not shutil.which(tool)]
@@ -242,6 +275,10 @@ def main():
             if not typed.startswith(RANK_ONE):
                 fail("a game typed in the page left the table %s, not Jürgen first" % typed[:40])
             print("web_e2e: a game typed on the page's keyboard puts Jürgen first")
+            wrong = kept_volume(browser, server.port, scratch)
+            if wrong:
+                fail(wrong)
+            print("web_e2e: the page's volume starts at 70 and is kept for the next visit")
         finally:
             server.stop()
     return 0

@@ -21,10 +21,19 @@ class WindowStateFile : public testing::Test {
     const std::string path_ = dir_.File("palvek/window");
 };
 
-TEST_F(WindowStateFile, KeepsPlaceSizeAndFullScreen) {
-    const WindowState state{-1280, 40, 800, 600, true};
-    SaveWindowState(path_, state);
-    EXPECT_EQ(LoadWindowState(path_), state);
+TEST_F(WindowStateFile, KeepsPlaceSizeFullScreenAndVolume) {
+    for (const WindowState& state :
+         {WindowState{-1280, 40, 800, 600, true, 0}, WindowState{0, 0, 320, 240, false, 100}}) {
+        SaveWindowState(path_, state);
+        EXPECT_EQ(LoadWindowState(path_), state);
+    }
+}
+
+// A player who remembered a window before there was a volume keeps the window, at the volume
+// the port starts with.
+TEST_F(WindowStateFile, FileWithoutVolumeKeepsThePlaceAtTheDefaultVolume) {
+    Write("# PALVEK window: x y width height fullscreen\n10 20 800 600 1\n");
+    EXPECT_EQ(LoadWindowState(path_), (WindowState{10, 20, 800, 600, true, 70}));
 }
 
 TEST_F(WindowStateFile, MissingFileIsNoState) {
@@ -55,7 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"FarBeyondAnyDesktop",
                 "# PALVEK window: x y width height fullscreen\n1 2 9999999 600 0\n"},
         BadFile{"FullScreenNotAFlag",
-                "# PALVEK window: x y width height fullscreen\n1 2 800 600 2\n"}),
+                "# PALVEK window: x y width height fullscreen\n1 2 800 600 2\n"},
+        BadFile{"NoVolumeUnderItsHeading",
+                "# PALVEK window: x y width height fullscreen volume\n1 2 800 600 0\n"},
+        BadFile{"VolumeAboveFull",
+                "# PALVEK window: x y width height fullscreen volume\n1 2 800 600 0 101\n"},
+        BadFile{"VolumeBelowSilence",
+                "# PALVEK window: x y width height fullscreen volume\n1 2 800 600 0 -1\n"},
+        BadFile{"VolumeNotANumber",
+                "# PALVEK window: x y width height fullscreen volume\n1 2 800 600 0 loud\n"}),
     [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
 
 TEST(WindowStatePath, UnderTheConfigurationDirectoryOrHome) {

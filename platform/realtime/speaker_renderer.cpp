@@ -1,5 +1,6 @@
 #include "platform/realtime/speaker_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -26,10 +27,20 @@ double EdgeCorrection(double t, double dt) {
 
 }  // namespace
 
+float VolumeAmplitude(int volume) {
+    const float share = static_cast<float>(std::clamp(volume, 0, kMaxVolume)) / kMaxVolume;
+    return kSpeakerAmplitude * share * share;
+}
+
 SpeakerRenderer::SpeakerRenderer(int sampleRate)
     : sampleRate_(sampleRate),
       smoothing_(static_cast<float>(
-          1.0 - std::exp(-2.0 * std::numbers::pi * kSmoothingCutoffHz / sampleRate))) {}
+          1.0 - std::exp(-2.0 * std::numbers::pi * kSmoothingCutoffHz / sampleRate))),
+      amplitude_(VolumeAmplitude(kMaxVolume)) {}
+
+void SpeakerRenderer::SetVolume(int volume) {
+    amplitude_ = VolumeAmplitude(volume);
+}
 
 void SpeakerRenderer::Queue(SpeakerEvent event) {
     if (!queue_.empty() && event.sample < queue_.back().sample) {
@@ -62,7 +73,7 @@ float SpeakerRenderer::NextSample() {
         phase_ += step_;
         phase_ -= std::floor(phase_);
     }
-    smoothed_ += smoothing_ * (static_cast<float>(value) * kSpeakerAmplitude - smoothed_);
+    smoothed_ += smoothing_ * (static_cast<float>(value) * amplitude_ - smoothed_);
     ++position_;
     return smoothed_;
 }

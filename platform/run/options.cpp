@@ -63,6 +63,8 @@ const OptionRow kOptionRows[] = {
      [](PlatformOptions& o, auto& n, auto& v) { o.scale = ParseValue<int>(n, v, 1, kMaxScale); }},
     {"fullscreen", false, [](PlatformOptions& o, auto&, auto&) { o.fullscreen = true; }},
     {"no-aspect", false, [](PlatformOptions& o, auto&, auto&) { o.aspectCorrection = false; }},
+    {"volume", true,
+     [](PlatformOptions& o, auto& n, auto& v) { o.volume = ParseValue<int>(n, v, 0, kMaxVolume); }},
 };
 
 // getopt_long returns an option's index in the table plus kFirstOption: above every
@@ -207,7 +209,8 @@ std::string UsageText() {
            "  --linger MS         headless: end MS ms after the script ends (default 10000)\n"
            "  --scale N           window: integer scale\n"
            "  --fullscreen        window: start in full screen\n"
-           "  --no-aspect         window: square pixels instead of the 4:3 picture\n";
+           "  --no-aspect         window: square pixels instead of the 4:3 picture\n"
+           "  --volume N          window: the sound's volume, 0 to 100 (F9 and F10 change it)\n";
 }
 
 const PlatformOptions& CurrentOptions() {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The sound's volume runs from 0, silence, to this, the speaker at its full loudness.
+inline constexpr int kMaxVolume = 100;
+
 struct PlatformOptions {
     bool help = false;
     bool version = false;
@@ -21,6 +24,7 @@ struct PlatformOptions {
     int scale = 0;  // 0: the largest that fits the desktop
     bool fullscreen = false;
     bool aspectCorrection = true;
+    std::optional<int> volume;  // 0 to 100; none: as the last run left it
     std::vector<std::string> gameParameters;
 };
 

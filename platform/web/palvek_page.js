@@ -143,6 +143,26 @@ function startSound() {
   setStatus("");
 }
 
+// ---- the volume, kept between visits as the window keeps its own
+
+const VOLUME_KEY = STORAGE_PREFIX + "volume";
+const volumeControl = document.getElementById("volume");
+
+// The volume this browser kept, or the game's own starting volume.
+function startVolume() {
+  const kept = localStorage.getItem(VOLUME_KEY);
+  const volume = kept === null ? NaN : Number(kept);
+  if (Number.isInteger(volume) && volume >= 0 && volume <= 100) {
+    Module._palvek_set_volume(volume);
+  }
+  volumeControl.value = Module._palvek_volume();
+}
+
+function changeVolume() {
+  Module._palvek_set_volume(Number(volumeControl.value));
+  localStorage.setItem(VOLUME_KEY, volumeControl.value);
+}
+
 // ---- the player's files, kept between visits
 
 const keptStamps = {};
@@ -326,6 +346,7 @@ var Module = {
   onRuntimeInitialized: () => {
     document.getElementById("controller-table").textContent =
       cString(Module._palvek_controller_table());
+    startVolume();
     setStatus(scriptUrl !== null ? "Playing " + scriptUrl + "…" : "Press a key to start the sound.");
     if (scriptUrl === null) {
       setInterval(storeKeptFiles, KEEP_CHECK_MS);
@@ -351,3 +372,6 @@ var Module = {
 document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
 document.getElementById("guide").addEventListener("click", downloadGuide);
 document.getElementById("clear-table").addEventListener("click", clearTable);
+volumeControl.addEventListener("input", changeVolume);
+// The keys are the game's again once the control is let go.
+volumeControl.addEventListener("change", () => canvas.focus());

@@ -14,6 +14,7 @@ constexpr double kJitterSeconds = 0.040;
 
 void WebSpeaker::Open(int sampleRate, int blockSamples) {
     renderer_ = std::make_unique<SpeakerRenderer>(sampleRate);
+    renderer_->SetVolume(volume_);
     const double blockSeconds = static_cast<double>(blockSamples) / sampleRate;
     timeline_ = std::make_unique<SpeakerTimeline>(sampleRate, blockSeconds + kJitterSeconds);
     block_.resize(blockSamples);
@@ -34,12 +35,20 @@ const float* WebSpeaker::Render(int count) {
     return block_.data();
 }
 
+void WebSpeaker::SetVolume(int volume) {
+    volume_ = volume;
+    if (open()) {
+        renderer_->SetVolume(volume);
+    }
+}
+
 WebSpeaker& PageSpeaker() {
     static WebSpeaker speaker;
     return speaker;
 }
 
-// Called by the page: once its audio output has opened, and for every block it plays.
+// Called by the page: once its audio output has opened, for every block it plays, and when
+// its volume control moves.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void palvek_open_speaker(int sampleRate, int blockSamples) {
@@ -48,5 +57,13 @@ EMSCRIPTEN_KEEPALIVE void palvek_open_speaker(int sampleRate, int blockSamples) 
 
 EMSCRIPTEN_KEEPALIVE const float* palvek_render_speaker(int count) {
     return PageSpeaker().Render(count);
+}
+
+EMSCRIPTEN_KEEPALIVE int palvek_volume() {
+    return PageSpeaker().volume();
+}
+
+EMSCRIPTEN_KEEPALIVE void palvek_set_volume(int volume) {
+    PageSpeaker().SetVolume(volume);
 }
 }

@@ -21,11 +21,15 @@ class WebSpeaker {
     void Change(Clock::time_point due, int32_t hz);
     // The next count samples, for the page's audio output.
     const float* Render(int count);
+    // The page's volume control, 0 to kMaxVolume; it may move before the sound opens.
+    void SetVolume(int volume);
+    int volume() const { return volume_; }
 
   private:
     std::unique_ptr<SpeakerRenderer> renderer_;
     std::unique_ptr<SpeakerTimeline> timeline_;
     std::vector<float> block_;
+    int volume_ = kDefaultVolume;
 };
 
 WebSpeaker& PageSpeaker();

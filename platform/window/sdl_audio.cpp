@@ -55,7 +55,7 @@ class QuietTerminal {
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker() : lastChange_(Clock::now()) {
+SdlSpeaker::SdlSpeaker(int volume) : volume_(volume), lastChange_(Clock::now()) {
     {
         QuietTerminal quiet;
         found_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice();
@@ -175,13 +175,19 @@ void SdlSpeaker::Change(Clock::time_point due, int32_t hz) {
     }
 }
 
+void SdlSpeaker::SetVolume(int volume) {
+    volume_ = volume;
+}
+
 void SdlSpeaker::Callback(void* self, Uint8* stream, int length) {
     static_cast<SdlSpeaker*>(self)->Fill(reinterpret_cast<int16_t*>(stream),
                                          length / static_cast<int>(sizeof(int16_t)));
 }
 
-// Runs on SDL's audio thread.
+// Runs on SDL's audio thread. The volume the window's thread set last applies from this
+// buffer on.
 void SdlSpeaker::Fill(int16_t* out, int count) {
+    renderer_->SetVolume(volume_.load(std::memory_order_relaxed));
     {
         std::lock_guard lock(mutex_);
         if (!resting_) {

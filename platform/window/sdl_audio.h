@@ -3,6 +3,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -17,15 +18,19 @@ class SdlSpeaker {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // Opens the default audio device (SDL_AUDIODRIVER chooses the driver); without one the
-    // speaker stays silent.
-    SdlSpeaker();
+    // Opens the default audio device (SDL_AUDIODRIVER chooses the driver) at the volume, 0 to
+    // kMaxVolume; without a device the speaker stays silent.
+    explicit SdlSpeaker(int volume);
     ~SdlSpeaker();
     SdlSpeaker(const SdlSpeaker&) = delete;
     SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
     // True when a sound device was found (it may be resting).
     bool open() const { return found_; }
+    // Called from the window's thread; a tone already sounding changes its loudness with the
+    // next buffer the device plays.
+    void SetVolume(int volume);
+    int volume() const { return volume_; }
     // The speaker changes (hz > 0 a tone, 0 off) at wall-clock time due. Never waits for the
     // sound device: the change is only noted for the audio callback.
     void Change(Clock::time_point due, int32_t hz);
@@ -50,6 +55,8 @@ class SdlSpeaker {
 
     // Set once at the start, then read only.
     bool found_ = false;
+    // Set by the window's thread, read by the audio callback.
+    std::atomic<int> volume_;
     // Owned by the keeper's thread (and the constructor and destructor around it).
     SDL_AudioDeviceID device_ = 0;
 

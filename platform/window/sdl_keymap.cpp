@@ -80,7 +80,21 @@ WindowCommand CommandOfKey(const SDL_KeyboardEvent& key) {
     if (sym == SDLK_F12) {
         return WindowCommand::Screenshot;
     }
+    // F9 and F10 beside them, alone: with Shift, Ctrl or Alt they stay the BIOS's keys.
+    if ((key.keysym.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT)) == 0) {
+        if (sym == SDLK_F9) {
+            return WindowCommand::Quieter;
+        }
+        if (sym == SDLK_F10) {
+            return WindowCommand::Louder;
+        }
+    }
     return WindowCommand::None;
+}
+
+// A held volume key goes on turning; the others act once however long they are held.
+bool RepeatsWhenHeld(WindowCommand command) {
+    return command == WindowCommand::Quieter || command == WindowCommand::Louder;
 }
 
 // True when TEXT is the character the key gives without AltGr: then Alt only held the key,
@@ -109,7 +123,7 @@ TranslatedInput KeyTranslator::KeyDown(const SDL_KeyboardEvent& key) {
     const WindowCommand command = CommandOfKey(key);
     if (command != WindowCommand::None) {
         // Holding the key down must not toggle or photograph again and again.
-        if (!key.repeat) {
+        if (!key.repeat || RepeatsWhenHeld(command)) {
             input.command = command;
         }
         return input;

@@ -8,7 +8,7 @@
 
 #include "platform/machine/keyboard.h"
 
-enum class WindowCommand { None, ToggleFullscreen, Screenshot };
+enum class WindowCommand { None, ToggleFullscreen, Screenshot, Quieter, Louder };
 
 struct TranslatedInput {
     std::vector<Keystroke> keys;

@@ -64,9 +64,9 @@ WindowState DefaultState(const PlatformOptions& options, int pictureHeight) {
 
 // The window's place: as the last run left it unless the command line says otherwise. A size
 // larger than any display (the desktop changed, or the file was not ours) is forgotten.
-WindowState StartingState(const PlatformOptions& options, int pictureHeight) {
+WindowState StartingState(const PlatformOptions& options, const std::optional<WindowState>& last,
+                          int pictureHeight) {
     WindowState state = DefaultState(options, pictureHeight);
-    const std::optional<WindowState> last = LoadWindowState(WindowStatePath());
     if (!last) {
         return state;
     }
@@ -132,9 +132,9 @@ SDL_Renderer* MakeRenderer(SDL_Window* window) {
 
 }  // namespace
 
-SdlScreen::SdlScreen(const PlatformOptions& options)
+SdlScreen::SdlScreen(const PlatformOptions& options, const std::optional<WindowState>& last)
     : pictureHeight_(options.aspectCorrection ? kMonitorAspectHeight : kSquarePixelHeight) {
-    WindowState start = StartingState(options, pictureHeight_);
+    WindowState start = StartingState(options, last, pictureHeight_);
     window_ = CreateWindow(start);
     if (window_ == nullptr) {
         // Whatever was remembered, the window the command line asks for may still open.
@@ -248,12 +248,13 @@ void SdlScreen::PresentOnSurface(const ScreenView& view, const NamePicker* picke
     SDL_UpdateWindowSurface(window_);
 }
 
+WindowState SdlScreen::Place() const {
+    WindowState place = windowed_;
+    place.fullscreen = Fullscreen();
+    return place;
+}
+
 SdlScreen::~SdlScreen() {
-    if (window_ != nullptr) {
-        WindowState last = windowed_;
-        last.fullscreen = Fullscreen();
-        SaveWindowState(WindowStatePath(), last);
-    }
     if (prescaled_ != nullptr) {
         SDL_DestroyTexture(prescaled_);
     }

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@
 
 class SdlScreen {
   public:
-    // Opens the window; opened() is false when no window can be had.
-    explicit SdlScreen(const PlatformOptions& options);
+    // Opens the window, where the last run left it unless the options say otherwise; opened()
+    // is false when no window can be had.
+    SdlScreen(const PlatformOptions& options, const std::optional<WindowState>& last);
     ~SdlScreen();
     SdlScreen(const SdlScreen&) = delete;
     SdlScreen& operator=(const SdlScreen&) = delete;
@@ -31,6 +33,8 @@ class SdlScreen {
     // A window event: the size and place of the window while not in full screen are kept,
     // to be remembered for the next run.
     void NoteWindowEvent(const SDL_WindowEvent& event);
+    // The window's size and place while not in full screen, and whether it is in full screen.
+    WindowState Place() const;
     // Shows a note after the window's name in its title bar, or the name alone.
     void SetTitleNote(const std::string& note);
 

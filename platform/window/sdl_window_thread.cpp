@@ -242,9 +242,8 @@ class SdlWindowThread::Window {
                     return;
                 }
                 if (owner_.titleNote_) {
-                    screen_->SetTitleNote(*owner_.titleNote_);
+                    ShowNote(*owner_.titleNote_, now);
                     owner_.titleNote_.reset();
-                    titleNoteEnds_ = now + kTitleNoteTime;
                 }
                 if (titleNoteEnds_ && now >= *titleNoteEnds_) {
                     screen_->SetTitleNote({});
@@ -276,6 +275,13 @@ class SdlWindowThread::Window {
         }
     }
 
+    // What the window remembers for the next run: its place and the volume.
+    void Remember() const {
+        WindowState state = screen_->Place();
+        state.volume = owner_.speaker_->volume();
+        SaveWindowState(WindowStatePath(), state);
+    }
+
   private:
     // Repeats, the picker and the rumble; how long the window may sleep until the next repeat.
     int ServeControllers(Clock::time_point now) {
@@ -294,6 +300,19 @@ class SdlWindowThread::Window {
             timeoutMs = std::clamp(MillisecondsUntil(*next, now), 0, timeoutMs);
         }
         return timeoutMs;
+    }
+
+    void ShowNote(const std::string& note, Clock::time_point now) {
+        screen_->SetTitleNote(note);
+        titleNoteEnds_ = now + kTitleNoteTime;
+    }
+
+    // F9 and F10: the volume a step down or up, shown with the keys that turn it.
+    void TurnVolume(int steps) {
+        const int volume =
+            std::clamp(owner_.speaker_->volume() + steps * kVolumeStep, 0, kMaxVolume);
+        owner_.speaker_->SetVolume(volume);
+        ShowNote("volume " + std::to_string(volume) + "% (F9 quieter, F10 louder)", Clock::now());
     }
 
     void Pump() {
@@ -331,6 +350,9 @@ class SdlWindowThread::Window {
             screen_->ToggleFullscreen();
             redraw_ = true;
         }
+        if (input.command == WindowCommand::Quieter || input.command == WindowCommand::Louder) {
+            TurnVolume(input.command == WindowCommand::Louder ? 1 : -1);
+        }
         if (input.keys.empty() && input.command != WindowCommand::Screenshot) {
             return;
         }
@@ -363,9 +385,12 @@ void SdlWindowThread::Run(const PlatformOptions& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::unique_ptr<SdlScreen> screen;
     if (MayHaveADisplay() && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 && ShowsOnADisplay()) {
-        screen = std::make_unique<SdlScreen>(options);
+        const std::optional<WindowState> last = LoadWindowState(WindowStatePath());
+        screen = std::make_unique<SdlScreen>(options, last);
         if (screen->opened()) {
-            speaker_ = std::make_unique<SdlSpeaker>();
+            // --volume wins over what the last run left, as --scale and --fullscreen do.
+            speaker_ = std::make_unique<SdlSpeaker>(
+                options.volume.value_or(last ? last->volume : kDefaultVolume));
             refresh_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) /
                        screen->RefreshHz();
             wakeEvent_ = SDL_RegisterEvents(1);
@@ -384,6 +409,7 @@ void SdlWindowThread::Run(const PlatformOptions& options) {
     if (screen) {
         Window window(*this, std::move(screen));
         window.Loop();
+        window.Remember();
         SDL_StopTextInput();
     }
     gWatchedWindow = nullptr;
