@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "base/state.h"
 #include "display/playfield.h"
@@ -370,6 +371,49 @@ TEST(SaveCompletedHighScores, LeavesOutAnEntryWhoseNameIsStillBeingTyped) {
     EXPECT_EQ(saved.size(), 200u);
     EXPECT_EQ(FileEntries(saved), Entries({{"FIRST", 40}}));
 }
+
+// At the save the table is read again from its file, where another game may have saved since.
+// A file that cannot be read whole then (removed, or cut short, while the game waited at the
+// question) leaves the table as this run read it, with this run's entries put in once each.
+struct UnreadableAtTheSave {
+    const char* name;
+    std::function<void(const std::string& path)> spoil;
+};
+
+void PrintTo(const UnreadableAtTheSave& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MergeWithoutAWholeFile : public testing::TestWithParam<UnreadableAtTheSave> {};
+
+TEST_P(MergeWithoutAWholeFile, PutsEachEntryOfTheRunInOnce) {
+    GameFixture game(kVga256);
+    std::vector<uint8_t> old = EncodedRecord("OLD", 50);
+    for (int i = 1; i < kRanks; ++i) {
+        const auto empty = EmptyRecord();
+        old.insert(old.end(), empty.begin(), empty.end());
+    }
+    game.dir.Write("PALVEK.TOP", old);
+    LoadHighScores();
+    score = 40;
+    game.Keys("\"FIRST\" ENTER SPACE");
+    EnterHighScore();
+    score = 30;
+    game.Keys("\"SEC\" ENTER SPACE");
+    EnterHighScore();
+    GetParam().spoil(game.dir.File("PALVEK.TOP"));
+    SaveHighScores();
+    EXPECT_EQ(FileEntries(game.dir.Read("PALVEK.TOP")),
+              Entries({{"OLD", 50}, {"FIRST", 40}, {"SEC", 30}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MergeWithoutAWholeFile,
+    testing::Values(
+        UnreadableAtTheSave{"Removed", [](const std::string& p) { std::filesystem::remove(p); }},
+        UnreadableAtTheSave{"CutShort",
+                            [](const std::string& p) { std::filesystem::resize_file(p, 100); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Whole runs over the file. kOneGame plays a game that ends at once with score 0; the waits
 // keep the name from being typed into the game.

@@ -69,10 +69,23 @@ save-without-the-lock|files/highscores.cpp|s/const DirectoryLock lock\(kHighScor
 save-fixed-temporary-name|platform/machine/safe_write.cpp|s/name = TemporaryName\(target\);/name = target + ".new";/; s/O_WRONLY \| O_CREAT \| O_EXCL \| O_NOFOLLOW \| O_CLOEXEC/O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC/
 save-forgets-mode-and-owner|platform/machine/safe_write.cpp|s/\n\s*CarryOwnerAndMode\(handle, old\);//
 save-replaces-the-link|platform/machine/safe_write.cpp|s/const std::string target = FollowLinks\(path\);/const std::string target = path;/
-save-not-in-place-when-the-directory-refuses|platform/machine/safe_write.cpp|s/if \(exists && IsPermissionError\(errno\)\) \{/if (false) {/
+save-not-in-place-when-the-directory-refuses|platform/machine/safe_write.cpp|s/if \(exists && \(IsPermissionError\(error\) \|\| /if (exists \&\& (false || /
 save-leaves-its-new-file-behind|platform/machine/safe_write.cpp|s/::unlink\(temporary\.c_str\(\)\);//
 save-in-place-truncating-first|platform/machine/dosfile.cpp|s/void WriteWholeFile\(const std::string& name, const uint8_t\* bytes, size_t count\) \{/void WriteWholeFile(const std::string& name, const uint8_t* bytes, size_t count) {\n    const int cut = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);\n    ::close(cut);/
 read-waits-on-a-pipe|platform/machine/dosfile.cpp|s/O_RDWR \| O_NONBLOCK \| O_NOCTTY \| O_CLOEXEC/O_RDWR | O_NOCTTY | O_CLOEXEC/; s/!S_ISREG\(st\.st_mode\)\)/false)/
+merge-without-the-file-puts-entries-in-twice|files/highscores.cpp|s/std::copy\(std::begin\(loadedTable\), std::end\(loadedTable\), std::begin\(table\)\);\n    \}/std::copy(std::begin(highScoreTable), std::end(highScoreTable), std::begin(table));\n    }/
+save-in-place-not-cut|platform/machine/safe_write.cpp|s/return RewriteInPlace\(target, bytes, true\);/return RewriteInPlace(target, bytes, false);/g
+save-full-disk-loses-the-entry|platform/machine/safe_write.cpp|s/return \(error == ENOSPC \|\| error == EDQUOT\) &&/return error == 0 \&\&/
+save-drops-the-acl|platform/machine/safe_write.cpp|s/\n\s*CarryExtendedAttributes\(target, handle\);//; s/void CarryExtendedAttributes/[[maybe_unused]] void CarryExtendedAttributes/
+save-unreadable-directory-fails|platform/machine/safe_write.cpp|s/if \(handle < 0 && errno == EACCES\) \{/if (false) {/
+lock-waits-for-ever|platform/machine/safe_write.cpp|s/LOCK_EX \| LOCK_NB/LOCK_EX/
+lock-deaf-to-signals|platform/machine/safe_write.cpp|s/if \(!endAsked && Hooks\(\)\.EndAsked\(\)\) \{/if (false) {/
+port-file-waits-on-a-pipe|platform/run/port_file.cpp|s/O_RDONLY \| O_NONBLOCK \| O_NOCTTY/O_RDONLY | O_NOCTTY/; s/!S_ISREG\(st\.st_mode\)\)/false)/
+port-file-of-any-size|platform/run/port_file.cpp|s/> maxBytes\) \{/> SIZE_MAX - 1) {/g
+players-directory-anyones|platform/run/user_dirs.cpp|s/if \(st\.st_uid != ::geteuid\(\)\) \{/if (false) {/
+players-copy-follows-links|platform/run/game_home.cpp|s/ReadSmallFile\(name, bytes\.size\(\), false\)/ReadSmallFile(name, bytes.size(), true)/
+output-through-a-link|platform/run/output_file.cpp|s/NamesAGameFile\(path\) \|\| NamesAGameFile\(FollowLinks\(path\)\)/NamesAGameFile(path)/
+settings-kept-without-end|platform/machine/dosfile.cpp|s/kLongestKeptFile = 64 \* 1024;/kLongestKeptFile = SIZE_MAX - 1;/
 EOF
 )
 
