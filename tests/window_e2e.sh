@@ -5,6 +5,7 @@
 set -u
 palvek=$(realpath "$1")
 data=$(realpath -m "$2")
+tools=$(cd "$(dirname "$0")/../tools" && pwd)
 
 scratch=$(mktemp -d /tmp/palvek-window-XXXXXX)
 source "$(dirname "$0")/support/virtual_display.sh"
@@ -45,33 +46,7 @@ rank1=$(head -c 7 PALVEK.TOP | od -An -tx1 | tr -d ' \n')
 [ "$rank1" = "064a817267656e" ] || fail "rank 1 of PALVEK.TOP is $rank1, not Jürgen"
 
 [ -s shot.png ] || fail "no screenshot"
-colours=$(python3 - shot.png <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-pos, width, height, idat = 8, 0, 0, b""
-while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + length]
-    if kind == b"IHDR":
-        width, height = struct.unpack(">II", body[:8])
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + length
-raw = zlib.decompress(idat)
-prior, seen = bytearray(width), set()
-for y in range(height):
-    kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-    for x in range(width):
-        a = line[x - 1] if x else 0
-        b, c = prior[x], prior[x - 1] if x else 0
-        p = a + b - c
-        near = min((abs(p - a), a), (abs(p - b), b), (abs(p - c), c), key=lambda t: t[0])[1]
-        line[x] = (line[x] + [0, a, b, (a + b) // 2, near][kind]) & 0xFF
-    seen.update(line)
-    prior = line
-print(len(seen))
-PY
-)
+colours=$(python3 "$tools/indexed_png.py" shot.png)
 [ "$colours" -gt 1 ] || fail "the screenshot is blank"
 
 peak=$(od -An -td2 -v audio.raw | tr -s ' ' '\n' | sed 's/-//' | sort -n | tail -1)

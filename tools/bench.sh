@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Measures PALVEK: a scripted 500-brick game played headless in each display set-up (the wall
-# time it takes and the game-clock time it covers), then the drawing and screen benchmarks.
+# Measures PALVEK: the benchmarks' 500-brick game (bench/game500.keys) played headless in each
+# display set-up, beside `palvek --version` (the start-up alone) and a C program that prints one
+# line (the floor of any start-up), then the drawing and screen benchmarks.
 #
 #     tools/bench.sh [BUILD_DIR [BENCHMARK OPTIONS]]
 #
 # BUILD_DIR (default build-bench) is configured with the bench preset when it is new, and
-# brought up to date. The game uses the painted data files of BUILD_DIR/data.
-# PALVEK_BENCH_RUNS sets the runs per set-up (default 5; the best and the median are reported).
-# Extra arguments go to the benchmark program.
+# brought up to date. The game uses the painted data files of BUILD_DIR/data. Every run is
+# timed by palvek_run_timer, which forks and waits for the program itself, and the runs of the
+# set-ups and of the start-ups take turns. PALVEK_BENCH_RUNS sets the runs of each (default
+# 21; the best and the median are reported). Extra arguments go to the benchmark program.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 mkdir -p "${1:-$top/build-bench}"
@@ -16,97 +18,88 @@ shift $(($# > 0 ? 1 : 0))
 if [ ! -f "$build/CMakeCache.txt" ]; then
     (cd "$top" && cmake --preset bench -B "$build" >/dev/null)
 fi
-targets=(palvek palvek_bench palvek_data)
+targets=(palvek palvek_bench palvek_data palvek_run_timer)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")"
 if [ "$build_type" != Release ]; then
     echo "note: $build is a ${build_type:-default} build, not Release; the figures are slower" >&2
 fi
-runs="${PALVEK_BENCH_RUNS:-5}"
-readonly seed=20240611
+runs="${PALVEK_BENCH_RUNS:-21}"
 readonly bricks=500
-readonly drop_every=4     # every fourth brick is dropped, the others thrown away
-readonly step_wait=200    # ms from one key to the next: longer than a sweep step at any speed
-readonly drop_wait=2000   # ms after a drop: longer than the longest fall, landing and payout
-readonly speed_up_every=25
-readonly speed_up_hz=3000
+readonly speed_ups=$((bricks / 25))
+timer="$build/palvek_run_timer"
 
 work="$(mktemp -d /tmp/palvek-bench-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
+cp "$build/data/"* "$top/bench/game500.keys" "$work/"
+printf '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n' >"$work/hello.c"
+cc -O2 "$work/hello.c" -o "$work/hello"
 
-cp "$build/data/"* "$work/"
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1)," \
+    "load $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 
-# The title menu's F2, the bricks, a name for the top ten, any key, and Y to leave.
-write_script() {
-    echo "seed $seed"
-    echo "wait 500 F2"
-    local wait="$step_wait"
-    for ((i = 1; i <= bricks; i++)); do
-        if ((i % drop_every == 0)); then
-            echo "wait $wait SPACE"
-            wait="$drop_wait"
-        else
-            echo "wait $wait x"
-            wait="$step_wait"
-        fi
-    done
-    echo "wait 3000 \"BENCH\" ENTER wait 1000 SPACE wait 1000 y"
-}
-write_script >"$work/game.keys"
-
-now_ns() { date +%s%N; }
-
-# One game; prints its wall time in microseconds and its game-clock span in milliseconds.
-play_once() {
-    local letter="$1"
-    rm -f "$work/PALVEK.TOP" "$work/sound.log"
-    local start end code=0
-    start="$(now_ns)"
-    "$build/palvek" --headless --dir "$work" --keys game.keys --sound-log sound.log \
-        "$letter" >/dev/null 2>"$work/stderr" || code=$?
-    end="$(now_ns)"
-    if [ "$code" -ne 0 ]; then
-        echo "palvek $letter ended with exit code $code: $(cat "$work/stderr")" >&2
-        exit 1
-    fi
-    local speedups
-    # The stack's three tones also end on 3000 Hz, right after 2000 Hz; a speed-up follows none.
-    speedups="$(awk -v hz="$speed_up_hz" '$2 == hz && last != hz - 1000 { n++ } { last = $2 }
-        END { print n + 0 }' "$work/sound.log")"
-    if [ "$speedups" -ne $((bricks / speed_up_every)) ]; then
-        echo "palvek $letter: $speedups speed-ups, not the $((bricks / speed_up_every)) of $bricks bricks" >&2
-        exit 1
-    fi
-    echo "$(((end - start) / 1000)) $(tail -n 1 "$work/sound.log" | cut -d' ' -f1)"
+# The game's own account of one run: its landings (each a rumble of 30 tones 3 ms apart between
+# 50 and 149 Hz), its speed-ups (3000 Hz, which the stack's tones reach only after 2000 Hz) and
+# the game-clock time of its last sound.
+check_game() {
+    awk -v bricks="$bricks" -v speed_ups="$speed_ups" -v letter="$1" '
+        $2 == "off" { next }
+        {
+            rumble = $2 >= 50 && $2 < 150
+            run = rumble && last_rumble != "" && $1 - last_rumble == 3 ? run + 1 : rumble
+            last_rumble = rumble ? $1 : ""
+            landings += run == 30
+            ups += $2 == 3000 && last != 2000
+            last = $2
+        }
+        END {
+            if (landings != bricks || ups != speed_ups) {
+                printf "palvek %s: %d landings and %d speed-ups, not %d and %d\n",
+                       letter, landings, ups, bricks, speed_ups > "/dev/stderr"
+                exit 1
+            }
+        }' "$work/sound.log"
 }
 
-echo "== a $bricks-brick game, headless, seed $seed, $runs runs a set-up"
-printf '%-5s %12s %12s %14s %12s\n' set-up "best wall" "median wall" "game clock" "faster by"
-for letter in V C E; do
-    walls=()
-    clock=0
-    for ((run = 0; run < runs; run++)); do
-        read -r wall clock < <(play_once "$letter")
-        walls+=("$wall")
+# One run of each in turn, appending "wall processor" (microseconds) to NAME.times.
+play_round() {
+    for letter in V C E; do
+        rm -f "$work/PALVEK.TOP" "$work/sound.log"
+        "$timer" 1 "$build/palvek" --headless --dir "$work" --keys game500.keys \
+            --sound-log sound.log "$letter" >>"$work/$letter.times"
+        check_game "$letter"
     done
-    mapfile -t sorted < <(printf '%s\n' "${walls[@]}" | sort -n)
-    best="${sorted[0]}"
-    median="${sorted[$((runs / 2))]}"
-    awk -v l="$letter" -v b="$best" -v m="$median" -v c="$clock" 'BEGIN {
-        printf "%-5s %10.1f ms %10.1f ms %12.1f s %11.0fx\n", l, b / 1000, m / 1000, c / 1000,
-               c * 1000 / m }'
-done
-
-# What of the wall time is only starting the program: loading it and its libraries.
-starts=()
+    "$timer" 1 "$build/palvek" --version >>"$work/version.times"
+    "$timer" 1 "$work/hello" >>"$work/hello.times"
+}
 for ((run = 0; run < runs; run++)); do
-    start="$(now_ns)"
-    "$build/palvek" --version >/dev/null
-    end="$(now_ns)"
-    starts+=("$(((end - start) / 1000))")
+    play_round
 done
-best_start="$(printf '%s\n' "${starts[@]}" | sort -n | head -n 1)"
-awk -v b="$best_start" 'BEGIN { printf "of that, starting and leaving the program (--version): %.1f ms\n", b / 1000 }'
+clock_ms="$(tail -n 1 "$work/sound.log" | cut -d' ' -f1)"
+
+# best and median wall time, median processor time, in milliseconds
+summary() {
+    local walls cpus
+    mapfile -t walls < <(cut -d' ' -f1 "$work/$1.times" | sort -n)
+    mapfile -t cpus < <(cut -d' ' -f2 "$work/$1.times" | sort -n)
+    awk -v b="${walls[0]}" -v m="${walls[${#walls[@]} / 2]}" -v c="${cpus[${#cpus[@]} / 2]}" \
+        'BEGIN { printf "%8.2f %8.2f %8.2f", b / 1000, m / 1000, c / 1000 }'
+}
+median_wall_ms() { summary "$1" | awk '{ print $2 }'; }
+
+echo "== $runs runs each, in turns: wall time best and median, processor time median (ms)"
+printf '%-44s %8s %8s %8s\n' "" best median cpu
+printf '%-44s %s\n' "C hello world" "$(summary hello)"
+printf '%-44s %s\n' "palvek --version" "$(summary version)"
+for letter in V C E; do
+    printf '%-44s %s\n' "500-brick game, headless, with sound log, $letter" "$(summary "$letter")"
+done
+awk -v c="$clock_ms" -v v="$(median_wall_ms version)" -v h="$(median_wall_ms hello)" \
+    -v g="$(median_wall_ms V)" 'BEGIN {
+    printf "game clock covered %.1f s: %.0f times faster than real time (V, median)\n",
+           c / 1000, c / g
+    printf "the game is %.1f times --version, --version %.1f times the hello world (medians)\n",
+           g / v, v / h }'
 
 echo
 echo "== drawing and screen conversion"
