@@ -25,6 +25,8 @@ report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
 grep -q '^[EWIP]:' <<<"$report" && fail "appstreamcli validate: $report"
 grep -q '<launchable type="desktop-id">palvek.desktop</launchable>' "$metainfo" ||
     fail "the metadata does not name the menu entry"
+grep -q '<project_license>GPL-2.0-or-later</project_license>' "$metainfo" ||
+    fail "the metadata does not give the game's licence, GPL-2.0-or-later"
 
 # The manual page renders without a warning, from groff or from man.
 page="$share/man/man6/palvek.6.gz"
