@@ -26,7 +26,7 @@ install_missing_packages() {
 
 PALVEK_BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev libsdl2-dev)
 PALVEK_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
-    xvfb xfonts-base xdotool x11-xkb-utils xauth openbox x11-utils sway wtype grim
+    xvfb xfonts-base xdotool x11-xkb-utils xauth openbox x11-utils x11-apps sway wtype grim
     desktop-file-utils appstream man-db groff-base dpkg-dev lintian acl
     libxtst-dev)  # the X test extension, for tools/measure_window.sh's key presses
 # The browser build and its test in headless Chromium (python3 serves the page).

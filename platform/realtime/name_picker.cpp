@@ -1,11 +1,10 @@
 #include "platform/realtime/name_picker.h"
 
-#include <algorithm>
 #include <array>
 #include <span>
 
-#include "platform/machine/bgi.h"
 #include "platform/machine/key_codes.h"
+#include "platform/realtime/argb_canvas.h"
 
 namespace {
 
@@ -48,9 +47,8 @@ constexpr std::array<std::span<const Cell>, NamePicker::kRows> kGrid = {
 
 // The panel in the game's 320 x 200 coordinates, below the name box, which ends at line 125
 // at the lowest.
-constexpr int kGlyphSize = 8;
 constexpr int kCellWidth = 20;
-constexpr int kRowHeight = kGlyphSize + 1;
+constexpr int kRowHeight = kCanvasGlyphSize + 1;
 constexpr int kPad = 2;
 constexpr int kHintRows = 1;
 constexpr int kPanelWidth = NamePicker::kColumns * kCellWidth + 2 * kPad;
@@ -64,48 +62,6 @@ constexpr uint32_t kFrameColour = 0xFFD0D0D0;
 constexpr uint32_t kTextColour = 0xFFF0F0F0;
 constexpr uint32_t kHintColour = 0xFF90A0C0;
 constexpr uint32_t kCursorColour = 0xFFF0C020;
-
-// Drawing in the 320-wide coordinates on a picture that may be twice as wide.
-struct Canvas {
-    uint32_t* argb;
-    int width;
-    int height;
-    int xScale;
-
-    void Fill(int x, int y, int w, int h, uint32_t colour) const {
-        const int x0 = std::max(0, x * xScale);
-        const int x1 = std::min(width, (x + w) * xScale);
-        for (int row = std::max(0, y); row < std::min(height, y + h); ++row) {
-            std::fill(argb + static_cast<size_t>(row) * width + x0,
-                      argb + static_cast<size_t>(row) * width + std::max(x0, x1), colour);
-        }
-    }
-
-    void Frame(int x, int y, int w, int h, uint32_t colour) const {
-        Fill(x, y, w, 1, colour);
-        Fill(x, y + h - 1, w, 1, colour);
-        Fill(x, y, 1, h, colour);
-        Fill(x + w - 1, y, 1, h, colour);
-    }
-
-    void Text(int x, int y, std::string_view text, uint32_t colour) const {
-        for (unsigned char c : text) {
-            for (int row = 0; row < kGlyphSize; ++row) {
-                const uint8_t bits = kBgiFont8x8[c][row];
-                for (int column = 0; column < kGlyphSize; ++column) {
-                    if ((bits & (0x80u >> column)) != 0) {
-                        Fill(x + column, y + row, 1, 1, colour);
-                    }
-                }
-            }
-            x += kGlyphSize;
-        }
-    }
-};
-
-int TextWidth(std::string_view text) {
-    return static_cast<int>(text.size()) * kGlyphSize;
-}
 
 }  // namespace
 
@@ -150,7 +106,7 @@ void NamePicker::Move(PickerMove move) {
 }
 
 void DrawNamePicker(const NamePicker& picker, uint32_t* argb, int width, int height) {
-    const Canvas canvas{argb, width, height, std::max(1, width / 320)};
+    const ArgbCanvas canvas = ArgbCanvas::Over(argb, width, height);
     canvas.Fill(kPanelX, kPanelY, kPanelWidth, kPanelHeight, kPanelColour);
     canvas.Frame(kPanelX, kPanelY, kPanelWidth, kPanelHeight, kFrameColour);
     const int gridX = kPanelX + kPad;
@@ -165,10 +121,10 @@ void DrawNamePicker(const NamePicker& picker, uint32_t* argb, int width, int hei
             if (chosen) {
                 canvas.Fill(x, y, w, kRowHeight, kCursorColour);
             }
-            canvas.Text(x + (w - TextWidth(cell.label)) / 2, y + 1, cell.label,
+            canvas.Text(x + (w - CanvasTextWidth(cell.label)) / 2, y + 1, cell.label,
                         chosen ? kPanelColour : kTextColour);
         }
     }
     const int hintY = gridY + NamePicker::kRows * kRowHeight + 1;
-    canvas.Text(kPanelX + (kPanelWidth - TextWidth(kHint)) / 2, hintY, kHint, kHintColour);
+    canvas.Text(kPanelX + (kPanelWidth - CanvasTextWidth(kHint)) / 2, hintY, kHint, kHintColour);
 }

@@ -16,6 +16,7 @@
 #include "platform/machine/program.h"
 #include "platform/machine/video.h"
 #include "platform/realtime/clock_pacer.h"
+#include "platform/realtime/shared_picture.h"
 #include "platform/run/backend.h"
 #include "platform/run/end_signals.h"
 #include "platform/run/screenshot.h"
@@ -59,8 +60,8 @@ std::optional<std::string> FreeScreenshotName() {
 
 class SdlBackend final : public Backend {
   public:
-    explicit SdlBackend(std::unique_ptr<SdlWindowThread> window)
-        : window_(std::move(window)), pacer_(Clock::now()) {
+    SdlBackend(std::unique_ptr<SdlWindowThread> window, bool aspectCorrection)
+        : window_(std::move(window)), pacer_(Clock::now()), aspectCorrection_(aspectCorrection) {
         nextLook_ = pacer_.TimeOf(0);
     }
 
@@ -144,8 +145,11 @@ class SdlBackend final : public Backend {
         nextLook_ = now + kUnchangedRecheck;
     }
 
+    // The picture as the window shows it, in the shape of the window's picture, for sharing;
+    // --screenshot and shot keep the raw screen.
     void TakeScreenshot() {
-        if (auto name = FreeScreenshotName(); name && WriteScreenshot(*name, VisibleScreen())) {
+        const ScreenFrame picture = SharedPicture(VisibleScreen(), aspectCorrection_);
+        if (auto name = FreeScreenshotName(); name && WriteScreenshot(*name, picture.View())) {
             window_->NoteInTitle(*name);
         }
     }
@@ -157,6 +161,7 @@ class SdlBackend final : public Backend {
     ScreenFrame shown_;
     bool closed_ = false;
     bool keysWaiting_ = false;
+    bool aspectCorrection_;
 };
 
 }  // namespace
@@ -167,5 +172,5 @@ Backend* PalvekOpenWindow(const PlatformOptions* options) {
         return nullptr;
     }
     prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
-    return new SdlBackend(std::move(window));
+    return new SdlBackend(std::move(window), options->aspectCorrection);
 }

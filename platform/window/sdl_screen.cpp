@@ -1,5 +1,6 @@
 #include "platform/window/sdl_screen.h"
 
+#include "platform/realtime/argb_canvas.h"
 #include "platform/realtime/screen_pixels.h"
 #include "platform/window/sdl_icon.h"
 
@@ -17,6 +18,23 @@ constexpr int kDecorationAllowance = 64;
 constexpr int kDefaultRefreshHz = 60;
 
 constexpr const char* kWindowName = "PALVEK";
+
+// A note over the picture: its place in the top left corner, in the game's 320 x 200
+// coordinates, and the colours of the letter picker's panel.
+constexpr int kNoteInset = 4;
+constexpr int kNotePad = 3;
+constexpr uint32_t kNotePanelColour = 0xFF102040;
+constexpr uint32_t kNoteFrameColour = 0xFFD0D0D0;
+constexpr uint32_t kNoteTextColour = 0xFFF0F0F0;
+
+void DrawNote(const std::string& note, uint32_t* argb, int width, int height) {
+    const ArgbCanvas canvas = ArgbCanvas::Over(argb, width, height);
+    const int w = CanvasTextWidth(note) + 2 * kNotePad;
+    const int h = kCanvasGlyphSize + 2 * kNotePad;
+    canvas.Fill(kNoteInset, kNoteInset, w, h, kNotePanelColour);
+    canvas.Frame(kNoteInset, kNoteInset, w, h, kNoteFrameColour);
+    canvas.Text(kNoteInset + kNotePad, kNoteInset + kNotePad, note, kNoteTextColour);
+}
 
 // The largest whole scale at which the window fits the desktop.
 int FittingScale(int pictureHeight) {
@@ -202,14 +220,19 @@ void SdlScreen::NoteWindowEvent(const SDL_WindowEvent& event) {
 void SdlScreen::SetTitleNote(const std::string& note) {
     const std::string title = note.empty() ? kWindowName : std::string(kWindowName) + " - " + note;
     SDL_SetWindowTitle(window_, title.c_str());
+    note_ = note;
 }
 
-// The picture's pixels as the window shows them: the game's screen, and the picker over it.
+// The picture's pixels as the window shows them: the game's screen, the picker over it, and in
+// full screen, where no title bar shows, the note.
 void SdlScreen::ToArgb(const ScreenView& view, const NamePicker* picker) {
     argb_.resize(static_cast<size_t>(view.width) * view.height);
     ScreenToArgb(view, argb_.data());
     if (picker != nullptr) {
         DrawNamePicker(*picker, argb_.data(), view.width, view.height);
+    }
+    if (!note_.empty() && Fullscreen()) {
+        DrawNote(note_, argb_.data(), view.width, view.height);
     }
 }
 

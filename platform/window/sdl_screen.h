@@ -35,7 +35,8 @@ class SdlScreen {
     void NoteWindowEvent(const SDL_WindowEvent& event);
     // The window's size and place while not in full screen, and whether it is in full screen.
     WindowState Place() const;
-    // Shows a note after the window's name in its title bar, or the name alone.
+    // Shows a note after the window's name in its title bar, or the name alone; in full screen
+    // the note shows over the picture too, from the next Present on.
     void SetTitleNote(const std::string& note);
 
   private:
@@ -60,6 +61,7 @@ class SdlScreen {
     int prescaledHeight_ = 0;
     int pictureHeight_ = 0;  // 240 with the aspect correction, 200 without, in 320-wide units
     std::vector<uint32_t> argb_;
+    std::string note_;
     // Without a graphics processor, the processor scales straight into the window.
     bool onSurface_ = false;
     SharpScaler scaler_;

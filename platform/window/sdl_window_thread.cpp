@@ -248,6 +248,7 @@ class SdlWindowThread::Window {
                 if (titleNoteEnds_ && now >= *titleNoteEnds_) {
                     screen_->SetTitleNote({});
                     titleNoteEnds_.reset();
+                    redraw_ = true;
                 }
                 if (titleNoteEnds_) {
                     timeoutMs = MillisecondsUntil(*titleNoteEnds_, now);
@@ -305,6 +306,7 @@ class SdlWindowThread::Window {
     void ShowNote(const std::string& note, Clock::time_point now) {
         screen_->SetTitleNote(note);
         titleNoteEnds_ = now + kTitleNoteTime;
+        redraw_ = true;  // in full screen it shows over the picture
     }
 
     // F9 and F10: the volume a step down or up, shown with the keys that turn it.

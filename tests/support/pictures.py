@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Pictures for the window's tests, read without libraries of their own.
+
+    pictures.py shared BIG RAW    BIG (an F12 screenshot) is RAW (the raw --screenshot of the
+                                  same moment) with each pixel repeated: prints "WIDTH HEIGHT
+                                  COLOURS RAW_WIDTH RAW_HEIGHT", or what differs, with exit 1
+    pictures.py count XWD X0 Y0 X1 Y1 RRGGBB
+                                  how many pixels of that colour an xwd picture holds in the
+                                  rectangle from (X0, Y0) to (X1, Y1), corners included
+"""
+import struct
+import sys
+import zlib
+
+
+def png(path):
+    """Width, height, palette (0xRRGGBB each) and colour numbers of an 8-bit indexed PNG."""
+    data = open(path, "rb").read()
+    pos, idat, palette = 8, b"", []
+    width = height = 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
+            if (depth, colour_type) != (8, 3):
+                raise SystemExit("%s is not an 8-bit indexed PNG" % path)
+        elif kind == b"PLTE":
+            palette = [body[i] << 16 | body[i + 1] << 8 | body[i + 2] for i in range(0, length, 3)]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    prior, pixels, i = bytearray(width), bytearray(), 0
+    for _ in range(height):
+        kind, line = raw[i], bytearray(raw[i + 1:i + 1 + width])
+        i += 1 + width
+        for x in range(width):
+            a = line[x - 1] if x else 0
+            b, c = prior[x], prior[x - 1] if x else 0
+            p = a + b - c
+            near = min((abs(p - a), a), (abs(p - b), b), (abs(p - c), c), key=lambda t: t[0])[1]
+            line[x] = (line[x] + [0, a, b, (a + b) // 2, near][kind]) & 0xFF
+        pixels += line
+        prior = line
+    return width, height, palette, bytes(pixels)
+
+
+def shared(big_path, raw_path):
+    width, height, palette, pixels = png(big_path)
+    raw_width, raw_height, raw_palette, raw = png(raw_path)
+    if palette != raw_palette:
+        raise SystemExit("the palettes differ: %d colours, the raw screen %d"
+                         % (len(palette), len(raw_palette)))
+    # Each pixel of the picture is the screen's pixel its top left corner falls on.
+    for y in range(height):
+        source = raw[(y * raw_height // height) * raw_width:]
+        row = pixels[y * width:(y + 1) * width]
+        expected = bytes(source[x * raw_width // width] for x in range(width))
+        if row != expected:
+            x = next(x for x in range(width) if row[x] != expected[x])
+            raise SystemExit("pixel (%d, %d) is colour %d, the screen's (%d, %d) colour %d"
+                             % (x, y, row[x], x * raw_width // width, y * raw_height // height,
+                                expected[x]))
+    print(width, height, len(palette), raw_width, raw_height)
+
+
+def xwd(path):
+    """Width, height and 0xRRGGBB pixels of an xwd picture of 24 or 32 bits a pixel."""
+    data = open(path, "rb").read()
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height, byte_order = fields[0], fields[4], fields[5], fields[7]
+    bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
+    if bits_per_pixel not in (24, 32):
+        raise SystemExit("%s has %d bits a pixel, not 24 or 32" % (path, bits_per_pixel))
+    size = bits_per_pixel // 8
+    start = header_size + 12 * colours
+    order = "little" if byte_order == 0 else "big"
+    rows = []
+    for y in range(height):
+        line = data[start + y * bytes_per_line:start + y * bytes_per_line + size * width]
+        rows.append([int.from_bytes(line[i:i + size], order) & 0xFFFFFF
+                     for i in range(0, size * width, size)])
+    return width, height, rows
+
+
+def count(path, x0, y0, x1, y1, colour):
+    _, _, rows = xwd(path)
+    print(sum(row[x0:x1 + 1].count(colour) for row in rows[y0:y1 + 1]))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "shared":
+        shared(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "count":
+        count(sys.argv[2], *(int(v) for v in sys.argv[3:7]), int(sys.argv[7], 16))
+    else:
+        raise SystemExit(__doc__)
