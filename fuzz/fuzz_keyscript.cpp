@@ -75,11 +75,11 @@ void Deliver(KeyScript script, uint64_t earliestEnd) {
     try {
         ReadEveryKey(typed, read);
         for (int step = 0; GameClockMs() < UINT32_MAX;) {
-            const uint32_t left = UINT32_MAX - GameClockMs();
+            const uint64_t left = UINT32_MAX - GameClockMs();
             if (GameClockMs() >= kExactMs) {
                 step = std::min(step + 1, kLongestStep);
             }
-            DelayMs(static_cast<int32_t>(std::min(left, 1u << step)));
+            DelayMs(static_cast<int32_t>(std::min<uint64_t>(left, 1u << step)));
             if (GameClockMs() == kExactMs) {
                 Check(earliestEnd > kExactMs || KeyScriptFinished());
             }

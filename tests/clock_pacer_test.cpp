@@ -21,6 +21,13 @@ TEST(ClockPacer, AWaitEndsWhenTheWallClockReachesTheGameClock) {
     EXPECT_EQ(wait.target, At(150));
 }
 
+// The game clock is 64 bits wide: 60 days after the start the wall clock is 60 days on.
+TEST(ClockPacer, KeepsPaceBeyondTheLastMillisecondOf32Bits) {
+    ClockPacer pacer(kStart);
+    constexpr uint64_t kSixtyDaysMs = uint64_t{60} * 24 * 3600 * 1000;
+    EXPECT_EQ(pacer.TimeOf(kSixtyDaysMs), kStart + std::chrono::hours(60 * 24));
+}
+
 TEST(ClockPacer, AWallClockUpTo100MsBehindCatchesUpAndAStallMovesTheMark) {
     struct LagCase {
         int wallMs;  // where the wall clock stands when the game clock reaches 500

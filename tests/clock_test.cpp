@@ -141,6 +141,37 @@ TEST_F(GameClock, ATightPollLoopMeetsAScriptedKeyOnTime) {
     EXPECT_EQ(ReadKeyByte(), 'z');
 }
 
+// The game clock never wraps: a window open for 50 days, or a run that lingers past 2^32 ms,
+// goes on counting, and everything that hears the clock (the speaker, the key script, the end
+// of a lingering run) hears it go forward. Two of the longest waits the game can ask for reach
+// the 32 bits' last millisecond.
+constexpr uint64_t kTwoLongestWaits = 2 * uint64_t{INT32_MAX};
+
+TEST_F(GameClock, CountsOnPastTheLastMillisecondOf32Bits) {
+    SpeakerListener speaker;
+    DelayMs(INT32_MAX);
+    DelayMs(INT32_MAX);
+    SpeakerTone(440);
+    DelayMs(10);
+    SpeakerOff();
+    EXPECT_EQ(GameClockMs(), kTwoLongestWaits + 10);
+    EXPECT_EQ(speaker.calls,
+              (std::vector<SpeakerCall>{{kTwoLongestWaits, 440}, {kTwoLongestWaits + 10, 0}}));
+}
+
+TEST_F(GameClock, ALingerPastTheLastMillisecondOf32BitsEndsOnTime) {
+    const HeadlessRun run(10000);
+    StartKeyScript(ParseKeyScript("at 4294967290 x"));
+    DelayMs(INT32_MAX);
+    DelayMs(INT32_MAX);  // the script's last token is handled here
+    DelayMs(9999);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(DelayMs(1), ProgramHalt);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "palvek: the key script ended at 4294967294 ms and the program was still running "
+              "at 4294977294 ms; run ended\n");
+}
+
 TEST_F(GameClock, DrawingInEveryModeTakesNoTime) {
     BiosSetVideoMode(kBiosModeVga256);
     const uint8_t dac[3] = {63, 0, 0};

@@ -34,7 +34,7 @@ constexpr uint8_t kEsc = 27;
 class KeyPerBrick final : public Backend {
   public:
     explicit KeyPerBrick(std::function<uint8_t(int16_t)> rule) : rule_(std::move(rule)) {}
-    void WaitForGameClock(uint32_t) override {}
+    void WaitForGameClock(uint64_t) override {}
     void Poll() override {
         if (brickTotal != fedFor_) {
             fedFor_ = brickTotal;
@@ -42,7 +42,7 @@ class KeyPerBrick final : public Backend {
             PushKeystroke({false, rule_(brickTotal)});
         }
     }
-    void Speaker(uint32_t, int32_t) override {}
+    void Speaker(uint64_t, int32_t) override {}
     int16_t DetectedAdapter() override { return 9; }
     void Shutdown() override {}
     const std::vector<uint8_t>& troublemakerSeen() const { return troublemakerAtFirstBrick_; }

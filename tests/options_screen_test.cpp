@@ -37,14 +37,14 @@ constexpr uint8_t kMarker = 7;
 
 class MarkBarOnFirstPoll : public Backend {
   public:
-    void WaitForGameClock(uint32_t) override {}
+    void WaitForGameClock(uint64_t) override {}
     void Poll() override {
         if (!marked_) {
             VgaPutPixel(kMarkerX, kMarkerY, kMarker);
             marked_ = true;
         }
     }
-    void Speaker(uint32_t, int32_t) override {}
+    void Speaker(uint64_t, int32_t) override {}
     int16_t DetectedAdapter() override { return 9; }
     void Shutdown() override {}
 

@@ -17,6 +17,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/random.h"
 #include "platform/run/keyscript.h"
+#include "platform/run/sound_log.h"
 #include "screens/options_screen.h"
 #include "screens/popup.h"
 #include "support/test_support.h"
@@ -386,6 +387,18 @@ TEST(SoundLog, TheSwitchSilencesPlayButNotTheBeepAndTheNextGameSoundsAgain) {
     for (size_t i = opening.size(); i < tones.size(); ++i) {
         EXPECT_EQ(tones[i], 100) << "only clicks in the second game, tone " << i;
     }
+}
+
+// The log writes the game clock's whole 64 bits, far past the last millisecond of 32.
+TEST(SoundLog, WritesTimesBeyond32Bits) {
+    ScratchDir dir;
+    constexpr uint64_t kLate = uint64_t{1} << 40;
+    ASSERT_TRUE(OpenSoundLog(dir.File("sound.log")));
+    LogTone(kLate, 440);
+    LogSpeakerOff(UINT64_MAX);
+    ASSERT_TRUE(CloseSoundLog());
+    EXPECT_EQ(ReadLines(dir.File("sound.log")),
+              (std::vector<std::string>{"1099511627776 440", "18446744073709551615 off"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, Sounds, testing::ValuesIn(kCases),

@@ -42,13 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
 // title has been read into memory.
 class RemovePicturesLater : public Backend {
   public:
-    void WaitForGameClock(uint32_t) override {
+    void WaitForGameClock(uint64_t) override {
         std::remove("PALVEK.VGA");
         std::remove("PALVEK.CGA");
         std::remove("PALVEK.EGA");
     }
     void Poll() override {}
-    void Speaker(uint32_t, int32_t) override {}
+    void Speaker(uint64_t, int32_t) override {}
     int16_t DetectedAdapter() override { return 9; }
     void Shutdown() override {}
 };

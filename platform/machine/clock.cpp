@@ -4,12 +4,12 @@
 
 namespace {
 
-uint32_t gClockMs = 0;
+uint64_t gClockMs = 0;
 bool gPreviousCallWasEmptyPoll = false;
 
 }  // namespace
 
-uint32_t GameClockMs() {
+uint64_t GameClockMs() {
     return gClockMs;
 }
 

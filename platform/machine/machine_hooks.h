@@ -14,7 +14,7 @@ class MachineHooks {
   public:
     virtual ~MachineHooks() = default;
     // The game clock has moved forward to ms.
-    virtual void TimeMoved(uint32_t) {}
+    virtual void TimeMoved(uint64_t) {}
     // The keyboard buffer is about to be looked at: keys that are due can enter it now.
     virtual void KeysWanted() {}
     // A keystroke has entered the keyboard buffer.

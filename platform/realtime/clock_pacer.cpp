@@ -11,15 +11,15 @@ constexpr auto kStallLimit = 100ms;
 // brought level with it once a display refresh rather than every millisecond, which keeps a
 // waiting program under 1 % of a core. A key ends the batch at once, the picture could not
 // show more often anyway, and the sound is placed by the game clock, not by when the game woke.
-constexpr uint32_t kStepBatchMs = 16;
+constexpr uint64_t kStepBatchMs = 16;
 // Once nothing has happened for a while (no key, no new picture, no sound), as on a title
 // that waits, the batches grow: the program then wakes ten times a second.
-constexpr uint32_t kQuietBatchMs = 96;
+constexpr uint64_t kQuietBatchMs = 96;
 constexpr auto kQuietAfter = 1s;
 
 }  // namespace
 
-ClockPacer::Wait ClockPacer::Start(uint32_t ms, Clock::time_point now) {
+ClockPacer::Wait ClockPacer::Start(uint64_t ms, Clock::time_point now) {
     const bool oneMsStep = ms == previousMs_ + 1;
     previousMs_ = ms;
     Wait wait;
@@ -30,8 +30,8 @@ ClockPacer::Wait ClockPacer::Start(uint32_t ms, Clock::time_point now) {
     }
     wait.target = wait.due;
     if (oneMsStep) {
-        const uint32_t batch = now - lastActivity_ > kQuietAfter ? kQuietBatchMs : kStepBatchMs;
-        const uint32_t batchEnd = (ms + batch - 1) / batch * batch;
+        const uint64_t batch = now - lastActivity_ > kQuietAfter ? kQuietBatchMs : kStepBatchMs;
+        const uint64_t batchEnd = (ms + batch - 1) / batch * batch;
         wait.target = TimeOf(batchEnd);
     } else {
         lastActivity_ = now;

@@ -17,7 +17,7 @@ class ClockPacer {
         Clock::time_point target;  // where the wait may end: a batch's end, for a 1 ms step
     };
     // The game clock has moved forward to ms, at wall-clock time now.
-    Wait Start(uint32_t ms, Clock::time_point now);
+    Wait Start(uint64_t ms, Clock::time_point now);
     // Something a player notices happened (a key, a new picture, a sound): the batches of
     // 1 ms steps stay short for a while.
     void NoteActivity(Clock::time_point now) { lastActivity_ = now; }
@@ -36,10 +36,10 @@ class ClockPacer {
     // A wait ended late: the game goes on level with the wall clock from here.
     void MoveMark(Clock::duration late) { mark_ += late; }
     // The wall-clock time at which the game clock reads ms.
-    Clock::time_point TimeOf(uint32_t ms) const { return mark_ + std::chrono::milliseconds(ms); }
+    Clock::time_point TimeOf(uint64_t ms) const { return mark_ + std::chrono::milliseconds(ms); }
 
   private:
     Clock::time_point mark_;
     Clock::time_point lastActivity_;
-    uint32_t previousMs_ = 0;
+    uint64_t previousMs_ = 0;
 };

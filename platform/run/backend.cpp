@@ -7,9 +7,9 @@ namespace {
 class HeadlessBackend final : public Backend {
   public:
     explicit HeadlessBackend(int16_t detectedAdapter) : detectedAdapter_(detectedAdapter) {}
-    void WaitForGameClock(uint32_t) override {}
+    void WaitForGameClock(uint64_t) override {}
     void Poll() override {}
-    void Speaker(uint32_t, int32_t) override {}
+    void Speaker(uint64_t, int32_t) override {}
     int16_t DetectedAdapter() override { return detectedAdapter_; }
     void Shutdown() override {}
 

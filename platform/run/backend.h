@@ -14,13 +14,13 @@ class Backend {
     // The game clock has moved forward to ms: a window waits until the wall clock, measured
     // from its start mark, has caught up (moving the mark when it lags more than 100 ms),
     // staying responsive meanwhile. Headless: returns at once.
-    virtual void WaitForGameClock(uint32_t ms) = 0;
+    virtual void WaitForGameClock(uint64_t ms) = 0;
     // Collects pending input without waiting (keystrokes go to QueueLiveKeystroke) and presents
     // the visible screen when it has changed. Throws OrderlyEnd when the player has closed the
     // window or pressed Ctrl+C.
     virtual void Poll() = 0;
     // The speaker: hz > 0 starts a tone, 0 stops it; ms is the game-clock time of the call.
-    virtual void Speaker(uint32_t ms, int32_t hz) = 0;
+    virtual void Speaker(uint64_t ms, int32_t hz) = 0;
     // What DetectGraph reports when --detect does not say: 9, or -2 without video output.
     virtual int16_t DetectedAdapter() = 0;
     // Called once before the program ends, for whatever the backend must finish.

@@ -178,7 +178,7 @@ struct ScriptParser {
         const uint64_t due =
             kind == ScriptToken::Kind::Wait ? earliestMs + ms : std::max<uint64_t>(earliestMs, ms);
         if (due > UINT32_MAX) {
-            Fail(arg, "lies beyond the last millisecond the game clock holds (4294967295)");
+            Fail(arg, "lies beyond 4294967295 ms, the last millisecond a key script may name");
         }
         earliestMs = due;
         Add({kind, {}, ms});
@@ -256,8 +256,8 @@ void TakeShot(const std::string& file) {
 
 KeyScript gScript;
 size_t gNext = 0;
-uint32_t gPreviousHandledAt = 0;
-uint32_t gFinishedAt = 0;
+uint64_t gPreviousHandledAt = 0;
+uint64_t gFinishedAt = 0;
 
 }  // namespace
 
@@ -312,7 +312,7 @@ void StartKeyScript(KeyScript script) {
 }
 
 void ReadKeyScriptOn() {
-    const uint32_t now = GameClockMs();
+    const uint64_t now = GameClockMs();
     while (gNext < gScript.tokens.size()) {
         const ScriptToken& token = gScript.tokens[gNext];
         switch (token.kind) {
@@ -345,7 +345,7 @@ bool KeyScriptFinished() {
     return gNext >= gScript.tokens.size();
 }
 
-uint32_t KeyScriptFinishedAt() {
+uint64_t KeyScriptFinishedAt() {
     return gFinishedAt;
 }
 

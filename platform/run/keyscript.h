@@ -45,8 +45,9 @@ inline constexpr std::string_view kNotAKey = "is not a key or a key name";
 WordKeys KeysOfWord(std::string_view word);
 
 // Parses a whole script; throws ScriptError naming the line and token of the first fault:
-// a word that is no token, text that is not UTF-8, a wait or time beyond the last
-// millisecond the game clock holds, or a shot into one of the game's own files.
+// a word that is no token, text that is not UTF-8, a wait or time beyond 4294967295 ms (the
+// last millisecond a script may name, though the game clock goes on), or a shot into one of
+// the game's own files.
 KeyScript ParseKeyScript(std::string_view text);
 
 // Starts delivering a script from game-clock time 0.
@@ -56,7 +57,7 @@ void StartKeyScript(KeyScript script);
 void ReadKeyScriptOn();
 // True once every token has been handled; then the time of the last one.
 bool KeyScriptFinished();
-uint32_t KeyScriptFinishedAt();
+uint64_t KeyScriptFinishedAt();
 
 // The token that types a keystroke, as the record file writes it.
 std::string KeystrokeToken(Keystroke key);

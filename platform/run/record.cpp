@@ -17,7 +17,7 @@ void StartRecord(bool recording) {
     gRecording = recording;
 }
 
-void RecordKeystroke(uint32_t ms, Keystroke key) {
+void RecordKeystroke(uint64_t ms, Keystroke key) {
     if (gRecording) {
         gRecord << "at " << ms << ' ' << KeystrokeToken(key) << '\n';
     }

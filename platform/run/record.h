@@ -8,6 +8,6 @@
 
 // Keeps the keystrokes from now on when recording.
 void StartRecord(bool recording);
-void RecordKeystroke(uint32_t ms, Keystroke key);
+void RecordKeystroke(uint64_t ms, Keystroke key);
 // Writes the record with the seed the run played; true when it was written or not asked for.
 bool WriteRecord(const std::string& path);

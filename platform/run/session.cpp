@@ -60,12 +60,13 @@ void CheckEndOfRun() {
     if (!CurrentOptions().headless || !KeyScriptFinished()) {
         return;
     }
-    const uint32_t idle = GameClockMs() - KeyScriptFinishedAt();
+    const uint64_t idle = GameClockMs() - KeyScriptFinishedAt();
     if (idle >= CurrentOptions().lingerMs) {
         std::fprintf(stderr,
-                     "palvek: the key script ended at %u ms and the program was still running at "
-                     "%u ms; run ended\n",
-                     KeyScriptFinishedAt(), GameClockMs());
+                     "palvek: the key script ended at %llu ms and the program was still running "
+                     "at %llu ms; run ended\n",
+                     static_cast<unsigned long long>(KeyScriptFinishedAt()),
+                     static_cast<unsigned long long>(GameClockMs()));
         throw ProgramHalt{kExitScriptEnded};
     }
 }
@@ -93,7 +94,7 @@ void CheckSoundLog() {
 // script and the window type their keys, and the logs and the record are written.
 class RunHooks final : public MachineHooks {
   public:
-    void TimeMoved(uint32_t ms) override {
+    void TimeMoved(uint64_t ms) override {
         CurrentBackend().WaitForGameClock(ms);
         DeliverLiveKeystrokes();
         ReadKeyScriptOn();

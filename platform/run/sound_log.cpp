@@ -9,8 +9,8 @@ namespace {
 
 // Written out whenever this much has gathered.
 constexpr size_t kBlockBytes = 64 * 1024;
-// Room for a 32-bit number with its sign.
-constexpr size_t kNumberChars = 11;
+// Room for a 64-bit number.
+constexpr size_t kNumberChars = 20;
 
 std::FILE* gFile = nullptr;
 std::string gPending;
@@ -37,7 +37,7 @@ std::string_view Digits(char (&room)[kNumberChars], Number n) {
     return std::string_view(room, static_cast<size_t>(end - room));
 }
 
-void AddLine(uint32_t ms, std::string_view what) {
+void AddLine(uint64_t ms, std::string_view what) {
     char room[kNumberChars];
     gPending += Digits(room, ms);
     gPending += ' ';
@@ -59,7 +59,7 @@ bool OpenSoundLog(const std::string& path) {
     return gFile != nullptr;
 }
 
-void LogTone(uint32_t ms, int32_t hz) {
+void LogTone(uint64_t ms, int32_t hz) {
     if (gFile == nullptr) {
         return;
     }
@@ -67,7 +67,7 @@ void LogTone(uint32_t ms, int32_t hz) {
     AddLine(ms, Digits(room, hz));
 }
 
-void LogSpeakerOff(uint32_t ms) {
+void LogSpeakerOff(uint64_t ms) {
     if (gFile == nullptr) {
         return;
     }

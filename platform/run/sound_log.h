@@ -7,8 +7,8 @@
 
 // Creates (or empties) the file; false when it cannot be written.
 bool OpenSoundLog(const std::string& path);
-void LogTone(uint32_t ms, int32_t hz);
-void LogSpeakerOff(uint32_t ms);
+void LogTone(uint64_t ms, int32_t hz);
+void LogSpeakerOff(uint64_t ms);
 // The error number of the first write that failed; 0 while every write has succeeded.
 int SoundLogError();
 // Writes what is left and closes the file; false when any of it could not be written. Nothing

@@ -66,7 +66,7 @@ class WebBackend final : public Backend {
                                         &WebBackend::OnKeyDown);
     }
 
-    void WaitForGameClock(uint32_t ms) override {
+    void WaitForGameClock(uint64_t ms) override {
         Clock::time_point now = Clock::now();
         ClockPacer::Wait wait = pacer_.Start(ms, now);
         while (true) {
@@ -97,7 +97,7 @@ class WebBackend final : public Backend {
 
     void Poll() override { Service(Clock::now()); }
 
-    void Speaker(uint32_t ms, int32_t hz) override {
+    void Speaker(uint64_t ms, int32_t hz) override {
         const Clock::time_point now = Clock::now();
         PageSpeaker().Change(pacer_.TimeOf(ms), hz);
         pacer_.NoteActivity(now);

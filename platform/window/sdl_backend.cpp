@@ -65,7 +65,7 @@ class SdlBackend final : public Backend {
         nextLook_ = pacer_.TimeOf(0);
     }
 
-    void WaitForGameClock(uint32_t ms) override {
+    void WaitForGameClock(uint64_t ms) override {
         Clock::time_point now = Clock::now();
         ClockPacer::Wait wait = pacer_.Start(ms, now);
         bool pictureLookedAt = false;
@@ -93,7 +93,7 @@ class SdlBackend final : public Backend {
 
     void Poll() override { Service(Clock::now()); }
 
-    void Speaker(uint32_t ms, int32_t hz) override {
+    void Speaker(uint64_t ms, int32_t hz) override {
         if (window_) {
             window_->Speaker(pacer_.TimeOf(ms), hz);
             pacer_.NoteActivity(Clock::now());

@@ -360,27 +360,27 @@ namespace {
 
 class ListeningBackend final : public Backend {
   public:
-    ListeningBackend(std::vector<SpeakerCall>& calls, std::function<void(uint32_t)> look)
+    ListeningBackend(std::vector<SpeakerCall>& calls, std::function<void(uint64_t)> look)
         : calls_(calls), look_(std::move(look)) {}
-    void WaitForGameClock(uint32_t ms) override { Look(ms); }
+    void WaitForGameClock(uint64_t ms) override { Look(ms); }
     void Poll() override { Look(GameClockMs()); }
-    void Speaker(uint32_t ms, int32_t hz) override { calls_.push_back({ms, hz}); }
+    void Speaker(uint64_t ms, int32_t hz) override { calls_.push_back({ms, hz}); }
     int16_t DetectedAdapter() override { return kVgaDriver; }
     void Shutdown() override {}
 
   private:
-    void Look(uint32_t ms) const {
+    void Look(uint64_t ms) const {
         if (look_) {
             look_(ms);
         }
     }
     std::vector<SpeakerCall>& calls_;
-    std::function<void(uint32_t)> look_;
+    std::function<void(uint64_t)> look_;
 };
 
 }  // namespace
 
-SpeakerListener::SpeakerListener(std::function<void(uint32_t ms)> look) {
+SpeakerListener::SpeakerListener(std::function<void(uint64_t ms)> look) {
     InstallBackend(std::make_unique<ListeningBackend>(calls, std::move(look)));
 }
 
@@ -451,7 +451,7 @@ const Keystroke kPlayKeys[] = {
 class RandomPlayer final : public Backend {
   public:
     RandomPlayer(uint32_t seed, RandomGame& game) : random_(seed), game_(game) {}
-    void WaitForGameClock(uint32_t) override {}
+    void WaitForGameClock(uint64_t) override {}
     void Poll() override {
         ++game_.checks;
         if (game_.fault.empty()) {
@@ -467,7 +467,7 @@ class RandomPlayer final : public Backend {
         }
         PushKeystroke(kPlayKeys[Below(std::size(kPlayKeys))]);
     }
-    void Speaker(uint32_t, int32_t) override {}
+    void Speaker(uint64_t, int32_t) override {}
     int16_t DetectedAdapter() override { return kVgaDriver; }
     void Shutdown() override {}
 

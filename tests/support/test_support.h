@@ -126,7 +126,7 @@ class GameFixture {
 
 // One speaker call as a backend hears it: hz > 0 starts a tone, 0 is silence.
 struct SpeakerCall {
-    uint32_t ms;
+    uint64_t ms;
     int32_t hz;
     bool operator==(const SpeakerCall&) const = default;
 };
@@ -136,7 +136,7 @@ struct SpeakerCall {
 // shows then was shown during the wait that just ended) and at every look at the keyboard.
 class SpeakerListener {
   public:
-    explicit SpeakerListener(std::function<void(uint32_t ms)> look = {});
+    explicit SpeakerListener(std::function<void(uint64_t ms)> look = {});
     ~SpeakerListener();
     SpeakerListener(const SpeakerListener&) = delete;
     SpeakerListener& operator=(const SpeakerListener&) = delete;
