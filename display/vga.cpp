@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/machine/row_copy.h"
 #include "platform/machine/video.h"
 
 uint8_t* frameBuffer = nullptr;
@@ -92,7 +93,7 @@ void VgaPutImage(uint16_t x, uint16_t y, const MemBlock& block) {
     const uint32_t visible = std::min<uint32_t>(width, kVgaScreenWidth - x);
     const uint8_t* in = block.bytes + kVgaBlockHeaderBytes;
     for (uint32_t r = 0; r < height && y + r <= kVgaMaxY; ++r, in += width) {
-        std::memcpy(frameBuffer + (y + r) * kVgaScreenWidth + x, in, visible);
+        CopyRow(frameBuffer + (y + r) * kVgaScreenWidth + x, in, visible);
     }
 }
 
