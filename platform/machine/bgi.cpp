@@ -9,6 +9,7 @@
 
 #include "platform/machine/clock.h"
 #include "platform/machine/machine_hooks.h"
+#include "platform/machine/row_copy.h"
 #include "platform/machine/video.h"
 
 namespace {
@@ -243,9 +244,9 @@ void UnpackRow(const uint8_t* row, int x0, int y, uint32_t width) {
     const auto lastGroup = static_cast<uint32_t>((last - 1) / kGroupPixels);
     uint8_t decoded[kMaxVisibleGroups * kGroupPixels];
     DecodeGroups(row, groups, firstGroup, lastGroup, decoded);
-    std::memcpy(Page() + y * gBgi.width + x0 + first,
-                decoded + (first - static_cast<int64_t>(firstGroup) * kGroupPixels),
-                static_cast<size_t>(last - first));
+    CopyRow(Page() + y * gBgi.width + x0 + first,
+            decoded + (first - static_cast<int64_t>(firstGroup) * kGroupPixels),
+            static_cast<size_t>(last - first));
 }
 
 // One screen row of a bar: solid fills are a single memset, the user pattern repeats every
