@@ -229,24 +229,77 @@ void PackRow(uint8_t* row, int x0, int y, uint32_t width, std::vector<uint8_t>& 
     }
 }
 
-// Decodes only the groups that reach the screen, then copies the visible pixels in one go.
-void UnpackRow(const uint8_t* row, int x0, int y, uint32_t width) {
+// The pixels of a row from x0 on, width long, that fall on the screen: [first, last).
+struct Span {
+    int64_t first;
+    int64_t last;
+    bool empty() const { return first >= last; }
+};
+
+Span VisiblePart(int x0, int y, uint32_t width) {
     if (y < 0 || y >= gBgi.height) {
-        return;
+        return {0, 0};
     }
-    const int64_t first = std::max<int64_t>(0, -x0);
-    const int64_t last = std::min<int64_t>(width, gBgi.width - x0);
-    if (first >= last) {
+    return {std::max<int64_t>(0, -x0), std::min<int64_t>(width, gBgi.width - x0)};
+}
+
+// Decodes only the groups that reach the screen, then copies the visible pixels in one go.
+void UnpackRow(uint8_t* page, const uint8_t* row, int x0, int y, uint32_t width) {
+    const Span visible = VisiblePart(x0, y, width);
+    if (visible.empty()) {
         return;
     }
     const uint32_t groups = (width + 7) / 8;
-    const auto firstGroup = static_cast<uint32_t>(first / kGroupPixels);
-    const auto lastGroup = static_cast<uint32_t>((last - 1) / kGroupPixels);
+    const auto firstGroup = static_cast<uint32_t>(visible.first / kGroupPixels);
+    const auto lastGroup = static_cast<uint32_t>((visible.last - 1) / kGroupPixels);
     uint8_t decoded[kMaxVisibleGroups * kGroupPixels];
     DecodeGroups(row, groups, firstGroup, lastGroup, decoded);
-    CopyRow(Page() + y * gBgi.width + x0 + first,
-            decoded + (first - static_cast<int64_t>(firstGroup) * kGroupPixels),
-            static_cast<size_t>(last - first));
+    CopyRow(page + y * gBgi.width + x0 + visible.first,
+            decoded + (visible.first - static_cast<int64_t>(firstGroup) * kGroupPixels),
+            static_cast<size_t>(visible.last - visible.first));
+}
+
+// The game puts a few small images over and over (a falling brick's frame some 170 times a
+// drop, the carrier's cells at every step): the last few are kept decoded, each found again
+// by its bytes, so that putting one again only copies its rows.
+constexpr size_t kDecodedImages = 4;
+constexpr size_t kMaxDecodedBlockBytes = 1024;
+
+struct DecodedImage {
+    bool cga = false;
+    std::vector<uint8_t> bytes;   // the block as it was decoded
+    std::vector<uint8_t> pixels;  // its colour numbers, a whole number of groups a row
+};
+
+std::array<DecodedImage, kDecodedImages> gDecoded;
+size_t gNextDecoded = 0;
+
+const DecodedImage& Decoded(const uint8_t* bytes, size_t size, uint32_t width, uint32_t height) {
+    for (const DecodedImage& image : gDecoded) {
+        if (image.cga == IsCga() && image.bytes.size() == size &&
+            std::memcmp(image.bytes.data(), bytes, size) == 0) {
+            return image;
+        }
+    }
+    DecodedImage& image = gDecoded[gNextDecoded];
+    gNextDecoded = (gNextDecoded + 1) % kDecodedImages;
+    image.cga = IsCga();
+    image.bytes.assign(bytes, bytes + size);
+    const uint32_t groups = (width + 7) / 8;
+    image.pixels.resize(static_cast<size_t>(groups) * kGroupPixels * height);
+    const uint8_t* row = bytes + kImageHeaderBytes;
+    for (uint32_t r = 0; r < height; ++r, row += RowBytes(width)) {
+        DecodeGroups(row, groups, 0, groups - 1, image.pixels.data() + r * groups * kGroupPixels);
+    }
+    return image;
+}
+
+void PutDecodedRow(uint8_t* page, const uint8_t* pixels, int x0, int y, uint32_t width) {
+    const Span visible = VisiblePart(x0, y, width);
+    if (!visible.empty()) {
+        CopyRow(page + y * gBgi.width + x0 + visible.first, pixels + visible.first,
+                static_cast<size_t>(visible.last - visible.first));
+    }
 }
 
 // One screen row of a bar: solid fills are a single memset, the user pattern repeats every
@@ -498,12 +551,22 @@ void PutImage(int16_t x, int16_t y, const MemBlock& block, int16_t) {
     }
     const uint32_t width = LoadWord(block.bytes) + 1;
     const uint32_t height = LoadWord(block.bytes + 2) + 1;
-    if (BlockBytes(width, height) > block.size) {
+    const uint32_t bytes = BlockBytes(width, height);
+    if (bytes > block.size) {
+        return;
+    }
+    uint8_t* page = Page();
+    if (bytes <= kMaxDecodedBlockBytes) {
+        const DecodedImage& image = Decoded(block.bytes, bytes, width, height);
+        const uint32_t pitch = (width + 7) / 8 * kGroupPixels;
+        for (uint32_t r = 0; r < height; ++r) {
+            PutDecodedRow(page, image.pixels.data() + r * pitch, x, y + static_cast<int>(r), width);
+        }
         return;
     }
     const uint8_t* row = block.bytes + kImageHeaderBytes;
     for (uint32_t r = 0; r < height; ++r, row += RowBytes(width)) {
-        UnpackRow(row, x, y + static_cast<int>(r), width);
+        UnpackRow(page, row, x, y + static_cast<int>(r), width);
     }
 }
 
