@@ -36,6 +36,20 @@ std::string RightAligned(int32_t value, int width) {
 
 void VgaDrawChar(int16_t x, int16_t y, uint8_t ch, uint8_t colour) {
     const uint8_t* glyph = GlyphOf(ch);
+    // The side panel's numbers are drawn again after every drop: a glyph wholly on the screen
+    // goes straight into the frame buffer, without a bounds check for every pixel.
+    if (x >= 0 && x + kGlyphColumns <= kVgaScreenWidth && y >= 0 &&
+        y + kGlyphRows <= kVgaScreenHeight) {
+        uint8_t* out = frameBuffer + y * kVgaScreenWidth + x;
+        for (int row = 0; row < kGlyphRows; ++row, out += kVgaScreenWidth) {
+            for (int column = 0; column < kGlyphColumns; ++column) {
+                if (glyph[row] & (1 << (kGlyphColumns - 1 - column))) {
+                    out[column] = colour;
+                }
+            }
+        }
+        return;
+    }
     for (int row = 1; row <= kGlyphRows; ++row) {
         for (int column = 1; column <= kGlyphColumns; ++column) {
             if (glyph[row - 1] & (1 << (kGlyphColumns - column))) {
