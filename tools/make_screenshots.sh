@@ -1,6 +1,7 @@
 #!/bin/sh
 # Plays the headless game in each display set-up and writes the README screenshots:
-# the title, the help page, the options screen, a game in progress and the top-ten table.
+# the title, the help page, the options screen, a game in progress and the top-ten table;
+# then the two of the faithful quirks page.
 # Usage: tools/make_screenshots.sh BUILD_DIRECTORY
 set -eu
 
@@ -35,4 +36,14 @@ SPACE wait 300 Y
 KEYS
     "$build/palvek" --headless --dir "$work/run" --keys keys.txt "$letter"
 done
+# For docs/faithful-quirks.md: a key the game does not expect throws the carrier's brick away.
+rm -rf "$work/run" && mkdir "$work/run"
+cp "$build"/data/* "$work/run/"
+cat > "$work/run/keys.txt" <<KEYS
+seed 3
+F2 wait 800 shot $out/quirk-key-before.png
+x wait 300 shot $out/quirk-key-after.png
+ESC wait 300 ENTER wait 300 x wait 300 Y
+KEYS
+"$build/palvek" --headless --dir "$work/run" --keys keys.txt V
 echo "screenshots written to $out"
