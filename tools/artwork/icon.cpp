@@ -15,15 +15,23 @@ constexpr int kDacMax = 63;
 constexpr int kByteMax = 255;
 // The red brick with its disc, the first kind of the game.
 constexpr int kIconBrick = 1;
-// Where the brick's face sits on the grid; its shadow falls one grid pixel down and right.
-constexpr int kBrickLeft = 1;
-constexpr int kBrickTop = 2;
-constexpr int kShadowOffset = 1;
+constexpr int kShadowOffset = 1;  // the brick's shadow falls one grid pixel down and right
 constexpr int kCornerRadius = 2;  // grid pixels
 struct GridPoint {
     int x, y;
 };
-constexpr GridPoint kStars[] = {{14, 2}, {2, 14}};
+
+// How one icon is laid out on its grid: where the brick's face sits, where the stars are, and
+// whether the sky fills the whole square (a maskable icon, which the system cuts to its own
+// shape: everything that matters lies in the middle circle of 80 % of the size).
+struct IconLayout {
+    int grid;
+    GridPoint brick;
+    GridPoint stars[2];
+    bool fullBleed;
+};
+constexpr IconLayout kDesktopIcon = {kIconGrid, {1, 2}, {{14, 2}, {2, 14}}, false};
+constexpr IconLayout kMaskableIcon = {kMaskableIconGrid, {10, 10}, {{24, 8}, {7, 23}}, true};
 
 struct Rgb {
     uint8_t r, g, b;
@@ -51,21 +59,19 @@ std::vector<uint8_t> BrickFace(const Look& look) {
 
 class IconCanvas {
   public:
-    explicit IconCanvas(int size)
-        : size_(size),
-          unit_(size / kIconGrid),
-          rgba_(static_cast<size_t>(size) * size * kChannels, 0) {}
+    IconCanvas(int size, int grid)
+        : size_(size), unit_(size / grid), rgba_(static_cast<size_t>(size) * size * kChannels, 0) {}
 
     // The sky of the title, smooth from top to bottom, inside a rounded square whose rim
-    // has the gold of the title's letters.
-    void PaintSky(const Look& look, const std::array<uint8_t, kPaletteBytes>& dac) {
-        const double rimWidth = std::max(1, unit_ / 2);
+    // has the gold of the title's letters; or over the whole square, without a rim.
+    void PaintSky(const Look& look, const std::array<uint8_t, kPaletteBytes>& dac, bool fullBleed) {
+        const double rimWidth = fullBleed ? 0 : std::max(1, unit_ / 2);
         for (int y = 0; y < size_; ++y) {
             const double t = static_cast<double>(y) / (size_ - 1);
             const Rgb sky = RampAt(look.sky, dac, t);
             const Rgb rim = RampAt(look.gold, dac, t);
             for (int x = 0; x < size_; ++x) {
-                const double inside = InsideRoundedSquare(x, y);
+                const double inside = fullBleed ? rimWidth : InsideRoundedSquare(x, y);
                 if (inside >= 0) {
                     Set(x, y, inside < rimWidth ? rim : sky);
                 }
@@ -122,29 +128,39 @@ class IconCanvas {
     std::vector<uint8_t> rgba_;
 };
 
-}  // namespace
-
-std::vector<uint8_t> PaintIcon(int size) {
+std::vector<uint8_t> Paint(int size, const IconLayout& layout) {
     const Look& look = LookOf(Setup::Vga);
     const auto dac = VgaPalette();
-    IconCanvas canvas(size);
-    canvas.PaintSky(look, dac);
-    for (const GridPoint& star : kStars) {
+    IconCanvas canvas(size, layout.grid);
+    canvas.PaintSky(look, dac, layout.fullBleed);
+    for (const GridPoint& star : layout.stars) {
         canvas.FillGrid(star.x, star.y, ColourOf(dac, look.star));
     }
+    const int brickLeft = layout.brick.x;
+    const int brickTop = layout.brick.y;
     const std::vector<uint8_t> face = BrickFace(look);
     const int faceWidth = kCellWidth - 1;
     const int faceHeight = kCellHeight - 1;
     const Rgb shadow = ColourOf(dac, look.logoShadow);
     for (int y = 0; y < faceHeight; ++y) {
         for (int x = 0; x < faceWidth; ++x) {
-            canvas.FillGrid(kBrickLeft + x + kShadowOffset, kBrickTop + y + kShadowOffset, shadow);
+            canvas.FillGrid(brickLeft + x + kShadowOffset, brickTop + y + kShadowOffset, shadow);
         }
     }
     for (int y = 0; y < faceHeight; ++y) {
         for (int x = 0; x < faceWidth; ++x) {
-            canvas.FillGrid(kBrickLeft + x, kBrickTop + y, ColourOf(dac, face[y * kCellWidth + x]));
+            canvas.FillGrid(brickLeft + x, brickTop + y, ColourOf(dac, face[y * kCellWidth + x]));
         }
     }
     return canvas.Take();
+}
+
+}  // namespace
+
+std::vector<uint8_t> PaintIcon(int size) {
+    return Paint(size, kDesktopIcon);
+}
+
+std::vector<uint8_t> PaintMaskableIcon(int size) {
+    return Paint(size, kMaskableIcon);
 }

@@ -1,6 +1,7 @@
 // Paints the picture and brick-image files of all three display set-ups and writes the
 // player's guide: palvek_artwork OUTPUT_DIRECTORY. With --icons, paints the program's icon
-// in every size into an icon theme's tree instead: palvek_artwork --icons THEME_DIRECTORY.
+// in every size into an icon theme's tree instead: palvek_artwork --icons THEME_DIRECTORY; with
+// --web-icons, the page's icons: palvek_artwork --web-icons DIRECTORY.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -110,38 +111,53 @@ void WriteGuide(const std::string& dir) {
     WriteFile(dir + "/PALVEK.DOC", Bytes(text.begin(), text.end()));
 }
 
+void WriteIconFile(const std::filesystem::path& path, int size, const Bytes& rgba) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
+        throw std::runtime_error("cannot write " + path.string() + ": " + image.message);
+    }
+}
+
 // THEME/NxN/apps/palvek.png, as the desktop's icon themes lay them out.
 void WriteIcons(const std::string& theme) {
     for (int size : kIconSizes) {
         const std::string side = std::to_string(size);
         const std::filesystem::path dir = theme + "/" + side + "x" + side + "/apps";
         std::filesystem::create_directories(dir);
-        const std::vector<uint8_t> rgba = PaintIcon(size);
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(size);
-        image.height = static_cast<png_uint_32>(size);
-        image.format = PNG_FORMAT_RGBA;
-        const std::string path = (dir / "palvek.png").string();
-        if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
-            throw std::runtime_error("cannot write " + path + ": " + image.message);
-        }
+        WriteIconFile(dir / "palvek.png", size, PaintIcon(size));
     }
+}
+
+// DIR/palvek-N.png and DIR/palvek-maskable-N.png, as the page's manifest names them.
+void WriteWebIcons(const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    for (int size : kWebIconSizes) {
+        WriteIconFile(dir + "/palvek-" + std::to_string(size) + ".png", size, PaintIcon(size));
+    }
+    WriteIconFile(dir + "/palvek-maskable-" + std::to_string(kMaskableIconSize) + ".png",
+                  kMaskableIconSize, PaintMaskableIcon(kMaskableIconSize));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
-    if (argc != 2 && !icons) {
+    const std::string mode = argc == 3 ? argv[1] : "";
+    const bool icons = mode == "--icons";
+    const bool webIcons = mode == "--web-icons";
+    if (argc != 2 && !icons && !webIcons) {
         std::fprintf(stderr,
                      "usage: palvek_artwork OUTPUT_DIRECTORY\n"
-                     "       palvek_artwork --icons THEME_DIRECTORY\n");
+                     "       palvek_artwork --icons THEME_DIRECTORY\n"
+                     "       palvek_artwork --web-icons DIRECTORY\n");
         return 64;
     }
     try {
-        if (icons) {
-            WriteIcons(argv[2]);
+        if (icons || webIcons) {
+            (icons ? WriteIcons : WriteWebIcons)(argv[2]);
             return 0;
         }
         const std::string dir = argv[1];
