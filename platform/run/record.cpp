@@ -23,13 +23,15 @@ void RecordKeystroke(uint64_t ms, Keystroke key) {
     }
 }
 
+std::string RecordText() {
+    return "# PALVEK key record: play it again with --headless --keys\n"
+           "seed " +
+           std::to_string(RandomSeed()) + "\n" + gRecord.str();
+}
+
 bool WriteRecord(const std::string& path) {
     if (!gRecording || path.empty()) {
         return true;
     }
-    const std::string text =
-        "# PALVEK key record: play it again with --headless --keys\n"
-        "seed " +
-        std::to_string(RandomSeed()) + "\n" + gRecord.str();
-    return WriteOutput("record", path, text);
+    return WriteOutput("record", path, RecordText());
 }

@@ -9,5 +9,7 @@
 // Keeps the keystrokes from now on when recording.
 void StartRecord(bool recording);
 void RecordKeystroke(uint64_t ms, Keystroke key);
+// The record so far, as WriteRecord writes it: the page keeps it while the game runs.
+std::string RecordText();
 // Writes the record with the seed the run played; true when it was written or not asked for.
 bool WriteRecord(const std::string& path);
