@@ -1,28 +1,38 @@
 // The page around the game: it prepares the game's directory, shows the screen on the canvas,
 // opens the sound on the first key press, keeps the settings and the top-ten table between
-// visits, and plays key scripts: at once and headless for tests (index.html?keys=FILE), or as
-// a recorded game in real time (index.html?play=FILE); letter=L and seed=N go with either.
+// visits, and chooses what a visit plays: key scripts at once and headless for tests
+// (index.html?keys=FILE), a recorded game in real time (index.html?play=FILE), a shared game
+// (index.html#game=…, page_record.js), an interrupted game continued, or a new one; letter=L
+// and seed=N go with any of them. The touch pad is in page_pad.js, the installed app's pieces
+// in page_app.js, the running game's record and the share link in page_record.js.
 "use strict";
 
 const PLAY_DIR = "/palvek";
 const RUN_DIR = "/run";
 const DATA_DIR = "/data";
 const SCRIPT_FILE = "/keys.txt";
+const RECORD_FILE = "/tmp/record.keys";
 // The files of the player's own that outlive the page: the settings and the top-ten table.
 const KEPT_FILES = ["PALVEK.CFG", "PALVEK.TOP"];
 const STORAGE_PREFIX = "palvek:";
+const LETTER_KEY = STORAGE_PREFIX + "letter";
+const LETTERS = ["V", "C", "E"];
 const KEEP_CHECK_MS = 500;
-// The screen is shown as 4:3 in whole multiples of this size (device pixels).
-const UNIT_WIDTH = 320;
-const UNIT_HEIGHT = 240;
+// The picture is shown 4:3, as large as the page has room for.
+const ASPECT_WIDTH = 4;
+const ASPECT_HEIGHT = 3;
 const SOUND_BLOCK = 2048;
 
 const page = new URLSearchParams(location.search);
 const scriptUrl = page.get("keys");
 const playbackUrl = page.get("play");
 const canvas = document.getElementById("canvas");
+const screenBox = document.getElementById("screen");
 const consoleText = document.getElementById("console");
 const statusText = document.getElementById("status");
+// Things that happen once the game runs or has ended, for the page's other scripts.
+const gameStarted = [];
+const gameEnded = [];
 
 function say(text) {
   consoleText.textContent += text + "\n";
@@ -34,59 +44,41 @@ function setStatus(text) {
 
 // ---- the screen
 
-const picture = document.createElement("canvas");
-const enlarged = document.createElement("canvas");
-let shown = null;
+let shown = false;
 
-function unitScale() {
+// The largest 4:3 picture the screen's box holds, in device pixels.
+function pictureSize() {
   const ratio = window.devicePixelRatio || 1;
-  const box = document.getElementById("screen");
-  const width = box.clientWidth * ratio;
-  const height = box.clientHeight * ratio;
-  return Math.max(1, Math.floor(Math.min(width / UNIT_WIDTH, height / UNIT_HEIGHT)));
+  const box = screenBox.getBoundingClientRect();
+  const roomWidth = Math.floor(box.width * ratio);
+  const roomHeight = Math.floor(box.height * ratio);
+  const fitting = Math.floor((roomHeight * ASPECT_WIDTH) / ASPECT_HEIGHT);
+  const width = Math.max(0, Math.min(roomWidth, fitting));
+  const height = Math.min(roomHeight, Math.round((width * ASPECT_HEIGHT) / ASPECT_WIDTH));
+  return { width: width, height: height };
 }
 
-// Sharp at any size: each pixel is first repeated a whole number of times to at least the
-// size on the page, and only that is smoothed down to 4:3.
-function draw() {
-  if (!shown) {
-    return;
-  }
+// The picture comes already scaled by the game's sharp scaler, one canvas pixel a device pixel.
+function showRgba(rgba, width, height) {
   const ratio = window.devicePixelRatio || 1;
-  const scale = unitScale();
-  const width = UNIT_WIDTH * scale;
-  const height = UNIT_HEIGHT * scale;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
-    canvas.style.width = width / ratio + "px";
-    canvas.style.height = height / ratio + "px";
   }
-  const across = Math.ceil(width / picture.width);
-  const down = Math.ceil(height / picture.height);
-  enlarged.width = picture.width * across;
-  enlarged.height = picture.height * down;
-  const big = enlarged.getContext("2d");
-  big.imageSmoothingEnabled = false;
-  big.drawImage(picture, 0, 0, enlarged.width, enlarged.height);
-  const context = canvas.getContext("2d");
-  context.imageSmoothingEnabled = true;
-  context.imageSmoothingQuality = "high";
-  context.drawImage(enlarged, 0, 0, width, height);
-}
-
-function showRgba(rgba, width, height) {
-  if (picture.width !== width || picture.height !== height) {
-    picture.width = width;
-    picture.height = height;
-  }
-  const image = new ImageData(new Uint8ClampedArray(rgba), width, height);
-  picture.getContext("2d").putImageData(image, 0, 0);
+  canvas.style.width = width / ratio + "px";
+  canvas.style.height = height / ratio + "px";
+  const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+  canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
   if (!shown) {
     console.log("PALVEK first picture " + Math.round(performance.now()) + " ms after the page began loading");
   }
   shown = true;
-  draw();
+}
+
+function redraw() {
+  if (shown) {
+    Module._palvek_redraw();
+  }
 }
 
 function offerPicture(rgba, width, height, name) {
@@ -113,8 +105,8 @@ function toggleFullscreen() {
   }
 }
 
-window.addEventListener("resize", draw);
-document.addEventListener("fullscreenchange", draw);
+new ResizeObserver(redraw).observe(screenBox);
+window.addEventListener("resize", redraw);
 
 // ---- the sound
 
@@ -166,6 +158,7 @@ function changeVolume() {
 // ---- the player's files, kept between visits
 
 const keptStamps = {};
+let keepingFiles = false;
 
 function stamp(path) {
   try {
@@ -187,6 +180,27 @@ function base64ToBytes(text) {
   return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 }
 
+// The kept files as they stand, name by name in base64 (null when there is none yet).
+function keptFilesNow(dir) {
+  const files = {};
+  for (const name of KEPT_FILES) {
+    const bytes = readOrNull(dir + "/" + name);
+    files[name] = bytes ? bytesToBase64(bytes) : null;
+  }
+  return files;
+}
+
+function placeFiles(dir, files) {
+  for (const name of KEPT_FILES) {
+    const path = dir + "/" + name;
+    if (files[name]) {
+      FS.writeFile(path, base64ToBytes(files[name]));
+    } else if (readOrNull(path)) {
+      FS.unlink(path);
+    }
+  }
+}
+
 function restoreKeptFiles() {
   for (const name of KEPT_FILES) {
     const saved = localStorage.getItem(STORAGE_PREFIX + name);
@@ -195,13 +209,15 @@ function restoreKeptFiles() {
       FS.writeFile(PLAY_DIR + "/" + name, bytes);
       console.log("PALVEK kept " + name + " " + hex(bytes));
     }
-    keptStamps[name] = stamp(PLAY_DIR + "/" + name);
   }
 }
 
 // The game writes its files whole and in one piece; each one it has written since the last
 // look is stored as it now stands.
 function storeKeptFiles() {
+  if (!keepingFiles) {
+    return;
+  }
   for (const name of KEPT_FILES) {
     const path = PLAY_DIR + "/" + name;
     const now = stamp(path);
@@ -212,20 +228,65 @@ function storeKeptFiles() {
   }
 }
 
+function keepFiles() {
+  for (const name of KEPT_FILES) {
+    keptStamps[name] = stamp(PLAY_DIR + "/" + name);
+  }
+  keepingFiles = true;
+  setInterval(storeKeptFiles, KEEP_CHECK_MS);
+  window.addEventListener("pagehide", storeKeptFiles);
+}
+
 function clearTable() {
   if (!confirm("Clear the top-ten table? The game starts again.")) {
     return;
   }
   localStorage.removeItem(STORAGE_PREFIX + "PALVEK.TOP");
+  forgetInterruptedRun();
   location.reload();
 }
+
+// ---- the guide, as the game has it (code page 437) and as UTF-8 text
 
 function downloadGuide() {
   const guide = FS.readFile(DATA_DIR + "/PALVEK.DOC");
   offerDownload(new Blob([guide], { type: "text/plain" }), "PALVEK.DOC");
 }
 
+function downloadGuideUtf8() {
+  const text = UTF8ToString(Module._palvek_guide_utf8());
+  offerDownload(new Blob([text], { type: "text/plain;charset=utf-8" }), "PALVEK.txt");
+}
+
+// ---- the display: a letter of the URL, or the one chosen on the page before
+
+const displayControl = document.getElementById("display");
+
+function chosenLetter() {
+  const letter = page.get("letter") || localStorage.getItem(LETTER_KEY);
+  return letter ? letter.toUpperCase() : null;
+}
+
+// The game starts again in the display chosen, which later visits keep.
+function changeDisplay() {
+  const letter = displayControl.value;
+  if (runHasKeys() && !confirm("Start again with this display? The game on the screen ends.")) {
+    displayControl.value = runLetter || "V";
+    return;
+  }
+  localStorage.setItem(LETTER_KEY, letter);
+  forgetInterruptedRun();
+  page.delete("letter");
+  const query = page.toString();
+  location.replace(location.pathname + (query ? "?" + query : ""));
+}
+
 // ---- a run
+
+// The run the page plays, once chosen: its directory, its letter, whether its files are the
+// player's own.
+let runDir = PLAY_DIR;
+let runLetter = null;
 
 function copyDataFiles(dir) {
   FS.mkdirTree(dir);
@@ -236,22 +297,25 @@ function copyDataFiles(dir) {
   }
 }
 
-function gameArguments() {
+function gameArguments(options) {
   const args = [];
-  if (scriptUrl !== null) {
+  if (options.headless) {
     args.push("--headless", "--dir", RUN_DIR, "--keys", SCRIPT_FILE,
               "--sound-log", RUN_DIR + "/sound.log");
   } else {
-    args.push("--dir", PLAY_DIR);
-    if (playbackUrl !== null) {
+    args.push("--dir", runDir);
+    if (options.keys) {
       args.push("--keys", SCRIPT_FILE);
     }
+    if (options.record) {
+      args.push("--record", RECORD_FILE);
+    }
   }
-  if (page.has("seed")) {
+  if (options.seed && page.has("seed")) {
     args.push("--seed", page.get("seed"));
   }
-  if (page.has("letter")) {
-    args.push(page.get("letter"));
+  if (runLetter) {
+    args.push(runLetter);
   }
   return Module.palvekArguments || args;
 }
@@ -306,14 +370,53 @@ function screenBytes() {
 // What a test compares with the native run of the same script.
 async function reportRun(code) {
   const screen = screenBytes();
-  const log = readOrNull(RUN_DIR + "/sound.log") || new Uint8Array(0);
-  const table = readOrNull(RUN_DIR + "/PALVEK.TOP");
+  const log = readOrNull(runDir + "/sound.log") || new Uint8Array(0);
+  const table = readOrNull(runDir + "/PALVEK.TOP");
 
   console.log("PALVEK exit " + code);
   console.log("PALVEK screen " + (await sha256(screen)));
   console.log("PALVEK sound-log " + (await sha256(log)));
   console.log("PALVEK table " + (table ? hex(table) : "none"));
   console.log("PALVEK done");
+}
+
+// A key script, played at once and headless: the program has ended when callMain returns.
+function playScriptHeadless() {
+  runDir = RUN_DIR;
+  runLetter = chosenLetter();
+  setStatus("Playing " + scriptUrl + "…");
+  const started = performance.now();
+  const code = Module.callMain(gameArguments({ headless: true, seed: true }));
+  console.log("PALVEK took " + Math.round(performance.now() - started) + " ms to play the script");
+  setStatus("The key script has ended (exit code " + code + ").");
+  Module._palvek_show_screen();
+  reportRun(code);
+}
+
+// A game in real time: the player's own (its files kept, its record kept as it goes), a
+// recorded one played back, or one shared by a link.
+// A continued game brings its own seed in its record.
+async function playInRealTime() {
+  let options = { keys: true };
+  if (playbackUrl !== null) {
+    restoreKeptFiles();
+    runLetter = chosenLetter();
+    options.seed = true;
+    keepFiles();
+  } else if (!(await playSharedGame())) {
+    restoreKeptFiles();
+    runLetter = chosenLetter();
+    options.keys = await continueInterruptedRun();
+    options.seed = !options.keys;
+    options.record = true;
+    keepFiles();
+    keepRun();
+  }
+  displayControl.value = runLetter || "V";
+  setStatus(options.keys ? "Playing a recorded game…" : "Press a key to start the sound.");
+  canvas.focus();
+  Module.callMain(gameArguments(options));
+  gameStarted.forEach((then) => then());
 }
 
 var Module = {
@@ -327,51 +430,49 @@ var Module = {
     say(text);
   },
   palvekShow: showRgba,
+  palvekPictureSize: pictureSize,
   palvekOfferPicture: offerPicture,
   palvekStartSound: startSound,
   palvekToggleFullscreen: toggleFullscreen,
+  palvekCaughtUp: (ms) => {
+    console.log("PALVEK caught up at " + ms + " ms");
+    setStatus("The game goes on where it stood.");
+  },
   preRun: [
     () => {
-      copyDataFiles(scriptUrl !== null ? RUN_DIR : PLAY_DIR);
       if (scriptUrl !== null) {
         fetchScript(scriptUrl);
-      } else {
-        restoreKeptFiles();
-        if (playbackUrl !== null) {
-          fetchScript(playbackUrl);
-        }
+      } else if (playbackUrl !== null) {
+        fetchScript(playbackUrl);
       }
     },
   ],
+  // Every run dependency is met by now, the data files' package among them: it may arrive
+  // after the steps before the run, and more often so when the files come from the cache.
   onRuntimeInitialized: () => {
+    copyDataFiles(scriptUrl !== null ? RUN_DIR : PLAY_DIR);
     document.getElementById("controller-table").textContent =
       cString(Module._palvek_controller_table());
     startVolume();
-    setStatus(scriptUrl !== null ? "Playing " + scriptUrl + "…" : "Press a key to start the sound.");
-    if (scriptUrl === null) {
-      setInterval(storeKeptFiles, KEEP_CHECK_MS);
-      window.addEventListener("pagehide", storeKeptFiles);
-      canvas.focus();
-    }
-    // A key script runs headless: it never waits, so the program has ended when this returns.
-    const started = performance.now();
-    const code = Module.callMain(gameArguments());
     if (scriptUrl !== null) {
-      console.log("PALVEK took " + Math.round(performance.now() - started) + " ms to play the script");
-      setStatus("The key script has ended (exit code " + code + ").");
-      Module._palvek_show_screen();
-      reportRun(code);
+      playScriptHeadless();
+    } else {
+      playInRealTime();
     }
   },
   palvekEnded: () => {
     storeKeptFiles();
     setStatus("The game has ended. Reload the page to play again.");
+    gameEnded.forEach((then) => then());
+    reportRun("at its end");
   },
 };
 
 document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
 document.getElementById("guide").addEventListener("click", downloadGuide);
+document.getElementById("guide-utf8").addEventListener("click", downloadGuideUtf8);
 document.getElementById("clear-table").addEventListener("click", clearTable);
 volumeControl.addEventListener("input", changeVolume);
 // The keys are the game's again once the control is let go.
 volumeControl.addEventListener("change", () => canvas.focus());
+displayControl.addEventListener("change", changeDisplay);

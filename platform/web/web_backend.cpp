@@ -2,6 +2,8 @@
 // the desktop window, the canvas as the monitor, the page's keyboard and Web Audio as the
 // speaker. The game's waits yield to the browser (the call stack is unwound around each
 // sleep), so that the page draws, plays sound and hands over keys while the game waits.
+// A game the page continues after a closed tab is first caught up with: its record plays at
+// full speed, and the game goes on in real time from where the record ends.
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
@@ -18,6 +20,7 @@
 #include "platform/realtime/clock_pacer.h"
 #include "platform/realtime/controller_input.h"
 #include "platform/realtime/screen_pixels.h"
+#include "platform/run/keyscript.h"
 #include "platform/run/screenshot.h"
 #include "platform/web/web_gamepads.h"
 #include "platform/web/web_keymap.h"
@@ -35,6 +38,8 @@ constexpr auto kFrameInterval = 16ms;
 constexpr auto kUnchangedRecheck = 8ms;
 // A landing's tones come every 3 ms; a gamepad is asked to rumble once for several of them.
 constexpr auto kRumbleEvery = 80ms;
+// While a record is caught up with, the page is given a turn this often.
+constexpr auto kCatchUpSlice = 50ms;
 
 // Sleeps ms, or less when a key arrives: the page's key handler calls Module.palvekWake. The
 // game's call stack is unwound for the sleep, so the wake-up comes in a task of its own.
@@ -57,17 +62,26 @@ EM_JS(void, WakeOnKey, (), {
         Module.palvekWake();
     }
 });
+EM_JS(bool, CatchUpWanted, (), { return !!Module.palvekCatchUp; });
+EM_JS(void, CaughtUp, (uint32_t ms), { Module.palvekCaughtUp(ms); });
 // clang-format on
 
 class WebBackend final : public Backend {
   public:
-    WebBackend() : pacer_(Clock::now()), nextFrame_(pacer_.TimeOf(0)) {
+    WebBackend()
+        : pacer_(Clock::now()),
+          nextFrame_(pacer_.TimeOf(0)),
+          catchingUp_(CatchUpWanted()),
+          nextTurn_(Clock::now() + kCatchUpSlice) {
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true,
                                         &WebBackend::OnKeyDown);
     }
 
     void WaitForGameClock(uint64_t ms) override {
         Clock::time_point now = Clock::now();
+        if (catchingUp_ && CatchUp(ms, now)) {
+            return;
+        }
         ClockPacer::Wait wait = pacer_.Start(ms, now);
         while (true) {
             const bool keysArrived = Service(now);
@@ -98,6 +112,10 @@ class WebBackend final : public Backend {
     void Poll() override { Service(Clock::now()); }
 
     void Speaker(uint64_t ms, int32_t hz) override {
+        if (catchingUp_) {
+            caughtUpHz_ = hz;
+            return;
+        }
         const Clock::time_point now = Clock::now();
         PageSpeaker().Change(pacer_.TimeOf(ms), hz);
         pacer_.NoteActivity(now);
@@ -116,6 +134,25 @@ class WebBackend final : public Backend {
     }
 
   private:
+    // True while the record still plays: the game clock runs free, the page gets a turn now
+    // and then. Once the record is over, the game clock's ms is now on the wall clock, the
+    // speaker sounds as the record left it, and the player's keys count from here.
+    bool CatchUp(uint64_t ms, Clock::time_point now) {
+        if (!KeyScriptFinished()) {
+            if (now >= nextTurn_) {
+                Service(now);
+                SleepUntilKeyOrMs(0);
+                nextTurn_ = Clock::now() + kCatchUpSlice;
+            }
+            return true;
+        }
+        catchingUp_ = false;
+        pacer_.MoveMark(now - pacer_.TimeOf(ms));
+        PageSpeaker().Change(now, caughtUpHz_);
+        CaughtUp(ms);
+        return false;
+    }
+
     static void SleepUntil(Clock::time_point wake) {
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
         SleepUntilKeyOrMs(static_cast<int>(std::max<int64_t>(ms, 0)));
@@ -175,6 +212,9 @@ class WebBackend final : public Backend {
     // changed picture, at most once a refresh. True when keys arrived.
     bool Service(Clock::time_point now) {
         ServeGamepads(now);
+        if (catchingUp_) {
+            keys_.clear();  // the game is not yet where the player sees it
+        }
         const bool keysArrived = !keys_.empty();
         for (const Keystroke& key : keys_) {
             QueueLiveKeystroke(key);
@@ -218,6 +258,9 @@ class WebBackend final : public Backend {
     bool pictureChanged_ = false;
     int screenshots_ = 0;
     bool soundStarted_ = false;
+    bool catchingUp_;
+    Clock::time_point nextTurn_;
+    int32_t caughtUpHz_ = 0;
 };
 
 }  // namespace
