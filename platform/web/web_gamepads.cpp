@@ -3,8 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <optional>
-#include <set>
+#include <algorithm>
 
 namespace {
 
@@ -29,10 +28,11 @@ constexpr PadButton kStandardLayout[] = {
     PadButton::Guide,
 };
 
-// A landing's rumble: mostly the heavy motor, a little longer than the landing's 90 ms.
+// A landing's rumble: mostly the heavy motor, a little longer than the landing's 90 ms. The
+// gamepads are those of the last look: looking again here could miss a press between two.
 // clang-format off
 EM_JS(void, RumbleEveryGamepad, (), {
-    for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
+    for (const pad of JSEvents.lastGamepadState || []) {
         if (pad && pad.vibrationActuator && pad.vibrationActuator.playEffect) {
             pad.vibrationActuator.playEffect("dual-rumble",
                 {duration: 120, strongMagnitude: 0.6, weakMagnitude: 0.2}).catch(() => {});
@@ -41,8 +41,9 @@ EM_JS(void, RumbleEveryGamepad, (), {
 });
 // clang-format on
 
-EM_BOOL OnConnection(int type, const EmscriptenGamepadEvent*, void* self) {
-    static_cast<WebGamepads*>(self)->NoteConnection(type == EMSCRIPTEN_EVENT_GAMEPADCONNECTED);
+EM_BOOL OnConnection(int type, const EmscriptenGamepadEvent* pad, void* self) {
+    static_cast<WebGamepads*>(self)->NoteConnection(static_cast<int>(pad->index),
+                                                    type == EMSCRIPTEN_EVENT_GAMEPADCONNECTED);
     return EM_FALSE;
 }
 
@@ -58,7 +59,19 @@ WebGamepads::~WebGamepads() {
     emscripten_set_gamepaddisconnected_callback(nullptr, true, nullptr);
 }
 
+void WebGamepads::NoteConnection(int index, bool connected) {
+    connected_ += connected ? 1 : -1;
+    if (!connected) {
+        gone_.insert(index);
+    }
+}
+
 void WebGamepads::Look(ControllerInput& input, Clock::time_point now) {
+    for (int index : gone_) {
+        input.Remove(index);
+        seen_.erase(index);
+    }
+    gone_.clear();
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) {
         return;
     }

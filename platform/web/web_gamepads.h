@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/realtime/controller_input.h"
@@ -24,8 +25,9 @@ class WebGamepads {
     void Look(ControllerInput& input, Clock::time_point now);
     // A landing felt in every gamepad that can rumble.
     static void Rumble();
-    // The browser connected (or disconnected) a gamepad.
-    void NoteConnection(bool connected) { connected_ += connected ? 1 : -1; }
+    // The browser connected or disconnected the gamepad of that index: one disconnected lets
+    // go of what it held at the next look, also when another takes its place before it.
+    void NoteConnection(int index, bool connected);
 
   private:
     static constexpr int kStandardButtons = 17;
@@ -36,4 +38,5 @@ class WebGamepads {
 
     int connected_ = 0;
     std::map<int, Seen> seen_;
+    std::set<int> gone_;
 };
