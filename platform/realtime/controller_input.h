@@ -22,10 +22,6 @@ class ControllerInput {
     static constexpr auto kRepeatDelay = std::chrono::milliseconds(500);
     static constexpr auto kRepeatInterval = std::chrono::milliseconds(92);  // 10.9 a second
 
-    // How often a backend looks at its controllers while one is connected: as often as most
-    // pads report over USB.
-    static constexpr auto kLookEvery = std::chrono::milliseconds(8);
-
     explicit ControllerInput(ControllerTable table = DefaultControllerTable());
 
     // pad tells one connected controller from another.

@@ -36,6 +36,9 @@ using namespace std::chrono_literals;
 // at again this soon.
 constexpr auto kFrameInterval = 16ms;
 constexpr auto kUnchangedRecheck = 8ms;
+// The gamepads are looked at once a refresh while one is connected: the browser itself takes
+// their state no more often.
+constexpr auto kGamepadLook = 16ms;
 // A landing's tones come every 3 ms; a gamepad is asked to rumble once for several of them.
 constexpr auto kRumbleEvery = 80ms;
 // While a record is caught up with, the page is given a turn this often.
@@ -197,7 +200,7 @@ class WebBackend final : public Backend {
     void ServeGamepads(Clock::time_point now) {
         if (gamepads_.Any() && now >= nextGamepadLook_) {
             gamepads_.Look(controllers_, now);
-            nextGamepadLook_ = now + ControllerInput::kLookEvery;
+            nextGamepadLook_ = now + kGamepadLook;
         }
         controllers_.Repeat(now);
         for (const Keystroke& key : controllers_.TakeKeys()) {

@@ -22,9 +22,10 @@ class SdlControllers {
     SdlControllers& operator=(const SdlControllers&) = delete;
 
     // The controllers are looked at by the window, not by every wait for its events, where SDL
-    // would look a thousand times a second: every ControllerInput::kLookEvery while one is
-    // connected, for a new one whenever the window wakes (at least twice a second). What they
-    // did comes as events.
+    // would look a thousand times a second: every kLookEveryMs while one is connected, as often
+    // as most pads report over USB, for a new one whenever the window wakes (at least twice a
+    // second). What they did comes as events.
+    static constexpr int kLookEveryMs = 8;
     void LookAt();
     // True when the event was a controller's.
     bool Handle(const SDL_Event& event, Clock::time_point now);

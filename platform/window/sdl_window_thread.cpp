@@ -295,8 +295,7 @@ class SdlWindowThread::Window {
             controllers_.Rumble();
         }
         owner_.controllersConnected_ = controllers_.Any();
-        constexpr int kLookEveryMs = ControllerInput::kLookEvery.count();
-        int timeoutMs = controllers_.Any() ? kLookEveryMs : kEventTimeoutMs;
+        int timeoutMs = controllers_.Any() ? SdlControllers::kLookEveryMs : kEventTimeoutMs;
         if (const auto next = controllers_.NextRepeat()) {
             timeoutMs = std::clamp(MillisecondsUntil(*next, now), 0, timeoutMs);
         }
