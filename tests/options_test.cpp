@@ -27,10 +27,11 @@ TEST(Options, DefaultsWithoutArguments) {
 
 TEST(Options, EveryOptionSetsItsField) {
     const PlatformOptions o = ParseOptions(
-        {"--headless", "--keys",       "k.txt",       "--record",     "r.txt", "--seed",
-         "4294967295", "--detect",     "-2",          "--screenshot", "s.png", "--sound-log",
-         "s.log",      "--dir",        "d",           "--linger",     "0",     "--scale",
-         "3",          "--fullscreen", "--no-aspect", "--volume",     "0"});
+        {"--headless", "--keys",      "k.txt", "--record",     "r.txt",       "--seed",
+         "4294967295", "--detect",    "-2",    "--screenshot", "s.png",       "--sound-log",
+         "s.log",      "--ready-log", "r.log", "--dir",        "d",           "--linger",
+         "0",          "--scale",     "3",     "--fullscreen", "--no-aspect", "--volume",
+         "0"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.keysFile, "k.txt");
     EXPECT_EQ(o.recordFile, "r.txt");
@@ -38,6 +39,7 @@ TEST(Options, EveryOptionSetsItsField) {
     EXPECT_EQ(o.detect, -2);
     EXPECT_EQ(o.screenshotFile, "s.png");
     EXPECT_EQ(o.soundLogFile, "s.log");
+    EXPECT_EQ(o.readyLogFile, "r.log");
     EXPECT_EQ(o.directory, "d");
     EXPECT_EQ(o.lingerMs, 0u);
     EXPECT_EQ(o.scale, 3);

@@ -103,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingDirectory", {"--dir", "nowhere"}, "", {"nowhere"}},
         UsageCase{"ScreenshotOverTheTable", {"--screenshot", "PALVEK.TOP"}, "", {"--screenshot"}},
         UsageCase{"SoundLogOverTheTable", {"--sound-log", "palvek.top"}, "", {"palvek.top"}},
+        UsageCase{"ReadyLogOverTheTable", {"--ready-log", "PALVEK.top"}, "", {"PALVEK.top"}},
         UsageCase{"RecordOverAPicture", {"--record", "sub/Palvec.Vga"}, "", {"Palvec.Vga"}},
         UsageCase{"ShotOverTheSettings", {}, "F2\nshot PALVEK.CFG", {"line 2", "PALVEK.CFG"}},
         // An empty value names nothing; it is not the same as leaving the option out.

@@ -300,7 +300,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The log fills its buffer during the game: the run ends where it fails.
         OutputCase{
             "SoundLogOnAFullDevice", {"--sound-log", "/dev/full"}, kWholeGame, "/dev/full", false},
-        OutputCase{"SoundLogIsADirectory", {"--sound-log", "folder"}, kWholeGame, "folder", false}),
+        OutputCase{"SoundLogIsADirectory", {"--sound-log", "folder"}, kWholeGame, "folder", false},
+        // Each line of the ready log is written at once: the run ends at the first.
+        OutputCase{
+            "ReadyLogOnAFullDevice", {"--ready-log", "/dev/full"}, kWholeGame, "/dev/full", false},
+        OutputCase{"ReadyLogIsADirectory", {"--ready-log", "folder"}, kWholeGame, "folder", false}),
     [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
 
 TEST(FailedOutputs, ASoundLogThatCannotBeOpenedEndsTheRunBeforeTheGame) {

@@ -72,6 +72,7 @@ save-replaces-the-link|platform/machine/safe_write.cpp|s/const std::string targe
 save-not-in-place-when-the-directory-refuses|platform/machine/safe_write.cpp|s/if \(exists && \(IsPermissionError\(error\) \|\| /if (exists \&\& (false || /
 save-leaves-its-new-file-behind|platform/machine/safe_write.cpp|s/::unlink\(temporary\.c_str\(\)\);//
 save-in-place-truncating-first|platform/machine/dosfile.cpp|s/void WriteWholeFile\(const std::string& name, const uint8_t\* bytes, size_t count\) \{/void WriteWholeFile(const std::string& name, const uint8_t* bytes, size_t count) {\n    const int cut = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);\n    ::close(cut);/
+ready-log-before-the-swallowed-keys|platform/run/ready_log.h|s/kSettledMs = 100;/kSettledMs = 10;/
 read-waits-on-a-pipe|platform/machine/dosfile.cpp|s/O_RDWR \| O_NONBLOCK \| O_NOCTTY \| O_CLOEXEC/O_RDWR | O_NOCTTY | O_CLOEXEC/; s/!S_ISREG\(st\.st_mode\)\)/false)/
 merge-without-the-file-puts-entries-in-twice|files/highscores.cpp|s/std::copy\(std::begin\(loadedTable\), std::end\(loadedTable\), std::begin\(table\)\);\n    \}/std::copy(std::begin(highScoreTable), std::end(highScoreTable), std::begin(table));\n    }/
 save-in-place-not-cut|platform/machine/safe_write.cpp|s/return RewriteInPlace\(target, bytes, true\);/return RewriteInPlace(target, bytes, false);/g

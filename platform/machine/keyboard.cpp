@@ -32,6 +32,7 @@ KeyRing gBuffer;
 std::vector<Keystroke> gLiveKeys;
 // The scan code of an extended key whose 0 byte has been read.
 bool gSecondBytePending = false;
+uint32_t gKeystrokesRead = 0;
 
 }  // namespace
 
@@ -59,6 +60,14 @@ void ClearKeyboard() {
     gBuffer.clear();
     gLiveKeys.clear();
     gSecondBytePending = false;
+}
+
+bool KeyboardBufferEmpty() {
+    return gBuffer.empty();
+}
+
+uint32_t KeystrokesRead() {
+    return gKeystrokesRead;
 }
 
 bool KeyAvailable() {
@@ -89,6 +98,7 @@ uint8_t ReadKeyByte() {
     }
     gSecondBytePending = false;
     gBuffer.pop_front();
+    ++gKeystrokesRead;
     return key.code;
 }
 

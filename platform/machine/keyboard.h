@@ -26,3 +26,9 @@ void QueueLiveKeystroke(Keystroke key);
 // Moves the live keystrokes into the buffer; called when the game clock has moved.
 void DeliverLiveKeystrokes();
 void ClearKeyboard();
+
+// What the platform sees of the buffer without the game looking (the game looks with
+// KeyAvailable, which may cost time): whether it is empty, and how many keystrokes the game has
+// read since the program started.
+bool KeyboardBufferEmpty();
+uint32_t KeystrokesRead();

@@ -54,6 +54,7 @@ const OptionRow kOptionRows[] = {
      }},
     {"screenshot", true, [](PlatformOptions& o, auto&, auto& v) { o.screenshotFile = v; }},
     {"sound-log", true, [](PlatformOptions& o, auto&, auto& v) { o.soundLogFile = v; }},
+    {"ready-log", true, [](PlatformOptions& o, auto&, auto& v) { o.readyLogFile = v; }},
     {"dir", true, [](PlatformOptions& o, auto&, auto& v) { o.directory = v; }},
     {"linger", true,
      [](PlatformOptions& o, auto& n, auto& v) {
@@ -205,6 +206,7 @@ std::string UsageText() {
            "  --detect CODE       the adapter code that detection reports\n"
            "  --screenshot FILE   write the last graphics screen as PNG at the end\n"
            "  --sound-log FILE    log every speaker call with its game-clock time\n"
+           "  --ready-log FILE    a line each time the game waits for a key, at once\n"
            "  --dir DIR           run in DIR, where the data files are\n"
            "  --linger MS         headless: end MS ms after the script ends (default 10000)\n"
            "  --scale N           window: integer scale\n"

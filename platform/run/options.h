@@ -19,6 +19,7 @@ struct PlatformOptions {
     std::optional<int16_t> detect;
     std::string screenshotFile;
     std::string soundLogFile;
+    std::string readyLogFile;
     std::string directory;
     uint32_t lingerMs = 10000;
     int scale = 0;  // 0: the largest that fits the desktop

@@ -9,6 +9,7 @@
 
 #include "platform/machine/bgi.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
 #include "platform/machine/machine_hooks.h"
 #include "platform/machine/program.h"
 #include "platform/machine/speaker.h"
@@ -20,6 +21,7 @@
 #include "platform/run/options.h"
 #include "platform/run/output_file.h"
 #include "platform/run/quoted.h"
+#include "platform/run/ready_log.h"
 #include "platform/run/record.h"
 #include "platform/run/screenshot.h"
 #include "platform/run/sound_log.h"
@@ -71,24 +73,62 @@ void CheckEndOfRun() {
     }
 }
 
-bool gSoundLogReported = false;
-
-void ReportSoundLogFailure() {
-    if (!gSoundLogReported) {
-        gSoundLogReported = true;
-        ReportFailedOutput("sound log", CurrentOptions().soundLogFile,
-                           std::string("could not be written: ") + std::strerror(SoundLogError()));
+// A log written while the game plays, named by its option. One that can no longer be written
+// ends the run, with one line naming it.
+class PlayLog {
+  public:
+    PlayLog(const char* what, std::string PlatformOptions::*file, bool (*open)(const std::string&),
+            int (*error)(), bool (*close)())
+        : what_(what), file_(file), open_(open), error_(error), close_(close) {}
+    // True when the log was opened or not asked for.
+    bool Open(const PlatformOptions& options) {
+        const std::string& path = options.*file_;
+        wanted_ = !path.empty();
+        if (!wanted_ || open_(path)) {
+            return true;
+        }
+        ReportFailedOutput(what_, path,
+                           std::string("cannot be opened for writing: ") + std::strerror(errno));
+        return false;
     }
-}
-
-// A sound log that can no longer be written ends the run.
-void CheckSoundLog() {
-    if (SoundLogError() != 0) {
-        CloseSoundLog();
-        ReportSoundLogFailure();
-        EndRunForFailedOutput();
+    bool Wanted() const { return wanted_; }
+    void Check() {
+        if (error_() != 0) {
+            close_();
+            Report();
+            EndRunForFailedOutput();
+        }
     }
-}
+    // Writes what is left and closes the file; false when any of it could not be written.
+    bool Finish() {
+        if (close_()) {
+            return true;
+        }
+        Report();
+        return false;
+    }
+
+  private:
+    void Report() {
+        if (!reported_) {
+            reported_ = true;
+            ReportFailedOutput(what_, CurrentOptions().*file_,
+                               std::string("could not be written: ") + std::strerror(error_()));
+        }
+    }
+    const char* what_;
+    std::string PlatformOptions::*file_;
+    bool (*open_)(const std::string&);
+    int (*error_)();
+    bool (*close_)();
+    bool wanted_ = false;
+    bool reported_ = false;
+};
+
+PlayLog gSoundLog("sound log", &PlatformOptions::soundLogFile, OpenSoundLog, SoundLogError,
+                  CloseSoundLog);
+PlayLog gReadyLog("ready log", &PlatformOptions::readyLogFile, OpenReadyLog, ReadyLogError,
+                  CloseReadyLog);
 
 // What the run does when the machine reports: the backend keeps pace and gathers input, the
 // script and the window type their keys, and the logs and the record are written.
@@ -100,19 +140,24 @@ class RunHooks final : public MachineHooks {
         ReadKeyScriptOn();
         CheckEndOfRun();
     }
+    // The buffer now holds what the game's look will find.
     void KeysWanted() override {
         ReadKeyScriptOn();
         CurrentBackend().Poll();
+        if (gReadyLog.Wanted()) {
+            NoteKeyboardLook(GameClockMs(), KeystrokesRead(), KeyboardBufferEmpty());
+            gReadyLog.Check();
+        }
     }
     void KeyBuffered(Keystroke key) override { RecordKeystroke(GameClockMs(), key); }
     void ToneStarted(int32_t hz) override {
         LogTone(GameClockMs(), hz);
-        CheckSoundLog();
+        gSoundLog.Check();
         CurrentBackend().Speaker(GameClockMs(), hz >= kLowestAudibleHz ? hz : 0);
     }
     void ToneStopped() override {
         LogSpeakerOff(GameClockMs());
-        CheckSoundLog();
+        gSoundLog.Check();
         CurrentBackend().Speaker(GameClockMs(), 0);
     }
     // Without a window to show it in (no display, not headless), the run ends with one line
@@ -152,6 +197,7 @@ std::optional<std::string> OutputOnAGameFile(const PlatformOptions& options) {
         {"--screenshot", options.screenshotFile},
         {"--record", options.recordFile},
         {"--sound-log", options.soundLogFile},
+        {"--ready-log", options.readyLogFile},
     };
     for (const auto& [option, file] : outputs) {
         if (!file.empty() && LandsOnAGameFile(file)) {
@@ -191,14 +237,6 @@ bool WriteFinalScreenshot() {
     const std::string& path = CurrentOptions().screenshotFile;
     const ScreenView view = VisibleScreen();
     return path.empty() || view.pixels == nullptr || WriteScreenshot(path, view);
-}
-
-bool FinishSoundLog() {
-    if (CloseSoundLog()) {
-        return true;
-    }
-    ReportSoundLogFailure();
-    return false;
 }
 
 }  // namespace
@@ -245,13 +283,8 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
             return UsageError(*refused);
         }
     }
-    if (!options.soundLogFile.empty()) {
-        if (!OpenSoundLog(options.soundLogFile)) {
-            ReportFailedOutput(
-                "sound log", options.soundLogFile,
-                std::string("cannot be opened for writing: ") + std::strerror(errno));
-            return kExitOutputFailed;
-        }
+    if (!gSoundLog.Open(options) || !gReadyLog.Open(options)) {
+        return kExitOutputFailed;
     }
     StartRecord(!options.recordFile.empty());
     CatchEndSignals();
@@ -271,12 +304,13 @@ int FinishPlatform(int code) {
     }
     // Every output is attempted, whichever of them fails.
     const bool shot = WriteFinalScreenshot();
-    const bool log = FinishSoundLog();
+    const bool log = gSoundLog.Finish();
+    const bool ready = gReadyLog.Finish();
     const bool record = WriteRecord(CurrentOptions().recordFile);
     CurrentBackend().Shutdown();
     // A failed output turns a good end into an error; an end that was an error already keeps
     // its own code.
-    return code == 0 && !(shot && log && record) ? kExitOutputFailed : code;
+    return code == 0 && !(shot && log && ready && record) ? kExitOutputFailed : code;
 }
 
 void InstallRunHooks() {

@@ -4,7 +4,8 @@
 // (index.html?keys=FILE), a recorded game in real time (index.html?play=FILE), a shared game
 // (index.html#game=…, page_record.js), an interrupted game continued, or a new one; letter=L
 // and seed=N go with any of them. The touch pad is in page_pad.js, the installed app's pieces
-// in page_app.js, the running game's record and the share link in page_record.js.
+// in page_app.js, the running game's record and the share link in page_record.js; ready puts
+// the ready log's lines on the console.
 "use strict";
 
 const PLAY_DIR = "/palvek";
@@ -12,6 +13,7 @@ const RUN_DIR = "/run";
 const DATA_DIR = "/data";
 const SCRIPT_FILE = "/keys.txt";
 const RECORD_FILE = "/tmp/record.keys";
+const READY_DEVICE = "/dev/ready";
 // The files of the player's own that outlive the page: the settings and the top-ten table.
 const KEPT_FILES = ["PALVEK.CFG", "PALVEK.TOP"];
 const STORAGE_PREFIX = "palvek:";
@@ -283,6 +285,20 @@ function changeDisplay() {
 
 // ---- a run
 
+// The ready log's lines ("MS KEYS") as console messages "PALVEK ready MS KEYS", each as soon
+// as the game writes it.
+function makeReadyDevice() {
+  let line = "";
+  FS.createDevice("/dev", "ready", null, (byte) => {
+    if (byte === 10) {
+      console.log("PALVEK ready " + line);
+      line = "";
+    } else {
+      line += String.fromCharCode(byte);
+    }
+  });
+}
+
 // The run the page plays, once chosen: its directory, its letter, whether its files are the
 // player's own.
 let runDir = PLAY_DIR;
@@ -313,6 +329,9 @@ function gameArguments(options) {
   }
   if (options.seed && page.has("seed")) {
     args.push("--seed", page.get("seed"));
+  }
+  if (page.has("ready")) {
+    args.push("--ready-log", READY_DEVICE);
   }
   if (runLetter) {
     args.push(runLetter);
@@ -440,6 +459,7 @@ var Module = {
   },
   preRun: [
     () => {
+      makeReadyDevice();
       if (scriptUrl !== null) {
         fetchScript(scriptUrl);
       } else if (playbackUrl !== null) {
