@@ -157,9 +157,17 @@ void SdlWindowThread::Stop() {
 }
 
 void SdlWindowThread::DisplayLost() {
-    std::lock_guard lock(mutex_);
-    displayLost_ = true;
-    input_.closed = true;
+    NoteClosed(true);
+}
+
+void SdlWindowThread::NoteClosed(bool displayLost) {
+    {
+        std::lock_guard lock(mutex_);
+        displayLost_ = displayLost_ || displayLost;
+        input_.closed = true;
+        inputWaiting_ = true;
+    }
+    inputArrived_.notify_one();
 }
 
 void SdlWindowThread::Show(const ScreenFrame& frame) {
@@ -326,12 +334,7 @@ class SdlWindowThread::Window {
     void Handle(const SDL_Event& event) {
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-            {
-                std::lock_guard lock(owner_.mutex_);
-                owner_.input_.closed = true;
-                owner_.inputWaiting_ = true;
-            }
-            owner_.inputArrived_.notify_one();
+            owner_.NoteClosed(false);
             return;
         }
         if (event.type == owner_.wakeEvent_ || controllers_.Handle(event, Clock::now())) {

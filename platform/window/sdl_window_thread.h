@@ -57,6 +57,8 @@ class SdlWindowThread {
     class Window;
     void Run(const PlatformOptions& options);
     void WakeWindow();
+    // The window counts as closed; the game sees it at its next look or wait.
+    void NoteClosed(bool displayLost);
 
     std::thread thread_;
     std::mutex mutex_;
