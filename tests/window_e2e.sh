@@ -1,6 +1,7 @@
 #!/bin/bash
 # The real window end to end: a virtual X server with a German keyboard, keys typed with
-# xdotool, and the high-score file, screenshot and sound checked afterwards.
+# xdotool, and the high-score file, screenshot and sound checked afterwards. Each screen's keys
+# are typed once the game's --ready-log says it waits for them.
 # usage: window_e2e.sh PALVEK DATA_DIR
 set -u
 palvek=$(realpath "$1")
@@ -19,25 +20,34 @@ setxkbmap de || fail "setxkbmap de failed"
 
 [ -e "$data/PALVEK.VGA" ] || fail "no data files in $data"
 cp "$data"/* "$scratch/"
+# The window's place and size are remembered here, not in the tester's own configuration.
+export XDG_CONFIG_HOME="$scratch/config"
+
+# Starts the game in the current directory with the options given and waits for its window
+# and its title screen.
+start_game() {
+    ready_log=$PWD/ready.log
+    "$palvek" --ready-log "$ready_log" "$@" V >out.txt 2>err.txt &
+    game_pid=$!
+    timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no window named PALVEK"
+    await_ready 0
+}
 
 cd "$scratch"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/audio.raw" \
-    "$palvek" --screenshot shot.png V >out.txt 2>err.txt &
-game_pid=$!
-timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no window named PALVEK"
-
-press() {
-    sleep "$1"
-    shift
-    xdotool "$@"
-}
-press 0.5 key F2
-press 1.0 key space
-press 1.5 key Escape
-press 1.5 type --delay 60 "Jürgen"
-press 0.3 key Return
-press 0.5 key space
-press 0.5 type y
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/audio.raw" start_game --screenshot shot.png
+xdotool key F2
+await_ready 1
+xdotool key space
+await_ready 2
+xdotool key Escape
+await_ready 3
+xdotool type --delay 60 "Jürgen"
+await_ready 9
+xdotool key Return
+await_ready 10
+xdotool key space
+await_ready 11
+xdotool type y
 
 wait_for_game
 [ "$game_code" -eq 0 ] || fail "exit code $game_code: $(cat err.txt)"
@@ -56,13 +66,12 @@ peak=$(od -An -td2 -v audio.raw | tr -s ' ' '\n' | sed 's/-//' | sort -n | tail 
 # order: exit 143 (128 + 15) and the screenshot written.
 mkdir "$scratch/signal" && cp "$data"/* "$scratch/signal/" && cd "$scratch/signal"
 ln -s palvek-001.png palvek-001.png
-SDL_AUDIODRIVER=dummy "$palvek" --screenshot shot.png V >out.txt 2>err.txt &
-game_pid=$!
-timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no second window"
-press 0.5 key F2
-press 0.5 key F12
-sleep 0.5
-[ -s palvek-002.png ] || fail "F12 beside a link loop wrote no palvek-002.png: $(cat err.txt)"
+SDL_AUDIODRIVER=dummy start_game --screenshot shot.png
+xdotool key F2
+await_ready 1
+xdotool key F12
+await '[ -s palvek-002.png ]' ||
+    fail "F12 beside a link loop wrote no palvek-002.png: $(cat err.txt)"
 kill -TERM "$game_pid"
 wait_for_game
 [ "$game_code" -eq 143 ] || fail "exit code $game_code after SIGTERM, not 143: $(cat err.txt)"
@@ -77,12 +86,9 @@ lost_xvfb_pid=$!
 trap 'kill "$lost_xvfb_pid" 2>/dev/null; end_own_processes' EXIT
 read -r -t 10 lost_display <&4 || fail "the second Xvfb did not start"
 exec 4>&-
-DISPLAY=:$lost_display SDL_AUDIODRIVER=dummy "$palvek" --screenshot shot.png V >out.txt 2>err.txt &
-game_pid=$!
-DISPLAY=:$lost_display timeout 20 xdotool search --sync --name PALVEK >/dev/null ||
-    fail "no window on the second display"
-DISPLAY=:$lost_display press 0.5 key F2
-sleep 0.5
+DISPLAY=:$lost_display SDL_AUDIODRIVER=dummy start_game --screenshot shot.png
+DISPLAY=:$lost_display xdotool key F2
+await_ready 1
 kill "$lost_xvfb_pid"
 wait_for_game
 [ "$game_code" -eq 0 ] || fail "exit code $game_code after the display went, not 0: $(cat err.txt)"

@@ -172,19 +172,36 @@ setxkbmap us || fail "setxkbmap us failed"
 [ -e "$data/PALVEK.VGA" ] || fail "no data files in $data"
 cp "$data"/* "$scratch/"
 cd "$scratch"
+# The window's place and size are remembered here, not in the tester's own configuration.
+export XDG_CONFIG_HOME="$scratch/config"
 
 # The title screen reads every key and acts only on F1 to F4, which no row gives.
-SDL_AUDIODRIVER=dummy "$palvek" --record keys.rec V >out.txt 2>err.txt &
+ready_log=$scratch/ready.log
+SDL_AUDIODRIVER=dummy "$palvek" --record keys.rec --ready-log "$ready_log" V >out.txt 2>err.txt &
 game_pid=$!
 timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no window named PALVEK"
-sleep 0.5
+await_ready 0
 
+# Typed a bufferful at a time: the game's buffer holds 15 keystrokes, and a game held up by a
+# busy machine must find them all still there. A key lost on its way shows below, row by row.
+readonly kBatch=14
 expected=()
+batch=()
+type_batch() {
+    [ ${#batch[@]} -gt 0 ] || return 0
+    xdotool key --delay 2 "${batch[@]}"
+    batch=()
+    await "ready_after ${#expected[@]}" ||
+        echo "window_keys: the game never waited having read ${#expected[@]} keystrokes" >&2
+}
 while read -r keys want; do
-    xdotool key --delay 20 "$keys"
+    batch+=("$keys")
     [ "$want" = "-" ] || expected+=("$keys $want")
+    if [ "$want" != "-" ] && [ $((${#expected[@]} % kBatch)) -eq 0 ]; then
+        type_batch
+    fi
 done <<<"$table"
-sleep 0.3
+type_batch
 xdotool key F4
 
 wait_for_game

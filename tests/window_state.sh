@@ -18,30 +18,24 @@ fail() {
 }
 
 start_virtual_display 1024x768x24 || fail "Xvfb did not start"
-openbox >"$scratch/openbox.log" 2>&1 &
+# The game's window state and whatever the window manager keeps go to the scratch directory,
+# not to the tester's own.
+export XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" SDL_AUDIODRIVER=dummy
+HOME="$scratch" openbox >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
 [ -e "$data/PALVEK.VGA" ] || fail "no data files in $data"
 cp "$data"/* "$scratch/"
 cd "$scratch"
-export XDG_CONFIG_HOME="$scratch/config" SDL_AUDIODRIVER=dummy
 
-# Waits up to five seconds for the shell condition to hold; false when it never does. A window
-# manager under load takes its time, so nothing here trusts a fixed pause.
-await() {
-    for _ in $(seq 50); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+ready_log=$scratch/ready.log
 # Starts the game with the given options and waits for its window; its id in $window.
 start_game() {
-    "$palvek" "$@" V >out.txt 2>err.txt &
+    "$palvek" --ready-log "$ready_log" "$@" V >out.txt 2>err.txt &
     game_pid=$!
     timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no window named PALVEK"
     # SDL makes the X window anew when it sets up the renderer: the one to hold is the one
-    # still there once the game has settled.
-    sleep 1
+    # still there once the title waits for a key.
+    await_ready 0
     await 'window=$(xdotool search --onlyvisible --name PALVEK | tail -1); [ -n "$window" ]' ||
         fail "the window named PALVEK went away: $(cat err.txt)"
 }
@@ -63,9 +57,12 @@ geometry() {
 }
 
 start_game
+# The window manager moves and resizes the window in steps of its own: the place to come back to
+# is the one it has once it has done both.
+started_at=$(geometry | cut -d' ' -f1)
 xdotool windowsize "$window" 800 600 windowmove "$window" 100 80
-await '[ "$(geometry | cut -d" " -f2)" = 800x600 ]' || fail "the window did not take 800x600: $(geometry)"
-sleep 0.5
+await '[ "$(geometry | cut -d" " -f2)" = 800x600 ] && [ "$(geometry | cut -d" " -f1)" != "$started_at" ]' ||
+    fail "the window did not move and take 800x600: $(geometry)"
 placed=$(geometry)
 xdotool key F11
 await '[ "$(geometry)" = "0,0 1024x768" ]' || fail "F11 did not fill the screen: $(geometry)"
@@ -74,7 +71,7 @@ end_game
 [ -z "$(grep -l "PALVEK window" PALVE* 2>/dev/null)" ] || fail "the window state is in a game file"
 
 start_game
-[ "$(geometry)" = "0,0 1024x768" ] || fail "the second run is not in full screen: $(geometry)"
+await '[ "$(geometry)" = "0,0 1024x768" ]' || fail "the second run is not in full screen: $(geometry)"
 xdotool key F11
 await '[ "$(geometry)" = "$placed" ]' || fail "out of full screen at $(geometry), not at $placed"
 end_game
@@ -82,16 +79,19 @@ end_game
 rm -rf config
 # 1024 x 768 holds the 4:3 picture twice (640 x 480) with room for the title bar, not three times.
 start_game --scale 9
-[ "$(geometry | cut -d' ' -f2)" = "640x480" ] || fail "--scale 9 gave $(geometry)"
+await '[ "$(geometry | cut -d" " -f2)" = 640x480 ]' || fail "--scale 9 gave $(geometry)"
 xdotool windowsize "$window" 100 100
 await '[ "$(geometry | cut -d" " -f2)" = 320x240 ]' ||
     fail "the window shrank to $(geometry | cut -d' ' -f2), not to 320x240"
+# The file name stays in the title for two seconds from the key: seen from before the key, it
+# leaves no sooner, however late the test looks.
+pressed_us=${EPOCHREALTIME/./}
 xdotool key F12
 await '[ "$(title)" = "PALVEK - palvek-001.png" ]' || fail "F12 shows '$(title)' in the title"
-[ -s palvek-001.png ] || fail "F12 wrote no palvek-001.png"
-sleep 1.5
-[ "$(title)" = "PALVEK - palvek-001.png" ] || fail "F12's file name left the title before two seconds"
-await '[ "$(title)" = PALVEK ]' || fail "two seconds after F12 the title is still '$(title)'"
+await '[ -s palvek-001.png ]' || fail "F12 wrote no palvek-001.png"
+await '[ "$(title)" = PALVEK ]' 10 || fail "long after F12 the title is still '$(title)'"
+shown_ms=$(((${EPOCHREALTIME/./} - pressed_us) / 1000))
+[ "$shown_ms" -ge 2000 ] || fail "F12's file name left the title after $shown_ms ms, before two seconds"
 end_game
 
 # ALSA without a sound card fills the terminal unless it is kept quiet.

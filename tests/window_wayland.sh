@@ -15,9 +15,24 @@ scratch=$(mktemp -d /tmp/palvek-wayland-XXXXXX)
 chmod 755 "$scratch"
 sway_pid=
 game_pid=
+keyboard_pid=
+as_user=()
+# The program started as PID, not runuser around it, which answers a signal with two seconds'
+# grace of its own.
+program_of() {
+    if [ ${#as_user[@]} -eq 0 ]; then
+        echo "$1"
+    else
+        pgrep -P "$1" | head -1
+    fi
+}
+# The game first, then what it stands on; each has ended before the scratch directory goes.
 cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null
+    for pid in "$game_pid" "$keyboard_pid" "$sway_pid"; do
+        [ -n "$pid" ] || continue
+        kill "$(program_of "$pid")" 2>/dev/null
+        wait "$pid"
+    done
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -25,16 +40,17 @@ fail() {
     echo "window_wayland: $*" >&2
     exit 1
 }
+source "$(dirname "$0")/support/await.sh"
 skip() {
     echo "window_wayland: skipped: $*" >&2
     exit "$kSkipped"
 }
 
 # Everything the compositor and the game do runs as this user, in the runtime directory.
-as_user=()
 if [ "$(id -u)" -eq 0 ]; then
+    # A second run beside this one may make the user at the same moment.
     id "$kUser" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin \
-        "$kUser" || fail "could not create the user $kUser"
+        "$kUser" || id "$kUser" >/dev/null 2>&1 || fail "could not create the user $kUser"
     as_user=(runuser -u "$kUser" --)
 fi
 runtime="$scratch/runtime"
@@ -57,49 +73,67 @@ done
 "${as_user[@]}" "${user_env[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman \
     WLR_LIBINPUT_NO_DEVICES=1 sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1 &
 sway_pid=$!
-socket=
-for _ in $(seq 100); do
+# The desktop's socket, and sway's own, which swaymsg does not look for in a runtime directory
+# of its own.
+sockets_made() {
     socket=$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -1)
-    [ -n "$socket" ] && break
-    kill -0 "$sway_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$socket" ] || skip "sway did not start: $(tail -3 "$scratch/sway.log")"
+    ipc=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
+    [ -n "$socket" ] && [ -n "$ipc" ]
+}
+await "sockets_made || ! kill -0 $sway_pid 2>/dev/null" && sockets_made ||
+    skip "sway did not start: $(tail -3 "$scratch/sway.log")"
 on_desktop=("${as_user[@]}" "${user_env[@]}" WAYLAND_DISPLAY="$socket")
+on_sway=("${on_desktop[@]}" SWAYSOCK="$ipc" swaymsg)
+
+# One virtual keyboard stays on the seat all along, typing nothing. Each wtype below is a
+# keyboard of its own that comes and goes; were it the only one, the window would lose the
+# keyboard focus whenever one went, and with SDL 2.26 on sway 1.7 the first key of the next
+# now and then goes astray (or SDL falls over the changing keymaps).
+"${on_desktop[@]}" wtype -s 600000 -k Shift_L 2>"$scratch/keyboard.log" &
+keyboard_pid=$!
+await '"${on_sway[@]}" -t get_inputs | grep -q virtual_keyboard' ||
+    fail "the virtual keyboard did not reach the seat"
+# True when the desktop's focused view is the game's window.
+game_focused() {
+    "${on_sway[@]}" -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def views(node):
+    yield node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        yield from views(child)
+sys.exit(not any(v.get("name") == "PALVEK" and v.get("focused") for v in views(json.load(sys.stdin))))'
+}
 
 cd "$game"
+ready_log=$game/ready.log
 "${on_desktop[@]}" SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy \
-    "$palvek" --record keys.rec V >out.txt 2>err.txt &
+    "$palvek" --record keys.rec --ready-log "$ready_log" V >out.txt 2>err.txt &
 game_pid=$!
-sleep 2
-kill -0 "$game_pid" 2>/dev/null || fail "the game ended at once: $(cat err.txt)"
-# The game itself, not runuser, is the one to signal.
-game_process=$game_pid
-[ ${#as_user[@]} -eq 0 ] || game_process=$(pgrep -P "$game_pid" | head -1)
+await "game_focused || ! kill -0 $game_pid 2>/dev/null" && game_focused ||
+    fail "the game's window never had the focus: $(cat err.txt)"
+await_ready 0
+game_process=$(program_of "$game_pid")
 
-# Each wtype is a new virtual keyboard with a keymap of its own; a short wait first lets the
-# window take the keymap before the first key.
+# Each wtype is a new virtual keyboard with a keymap of its own, which the compositor hands the
+# focused window before the keys; the keys of a screen are typed once the game waits for them.
 type_keys() {
-    sleep "$1"
-    shift
-    "${on_desktop[@]}" wtype -s 200 "$@" || fail "wtype $* failed"
+    "${on_desktop[@]}" wtype "$@" || fail "wtype $* failed"
 }
-type_keys 0.5 -k F2
-type_keys 1.0 -k space
-type_keys 1.5 -k Escape
-# The game-over box and the name entry come after the brick has landed; on a loaded machine a
-# software compositor takes its time, and a name typed before the entry clears its buffer is lost.
-type_keys 3.0 -d 60 "Jürgen"
-type_keys 0.3 -k Return
-sleep 1
+type_keys -k F2
+await_ready 1
+type_keys -k space
+await_ready 2
+type_keys -k Escape
+await_ready 3
+type_keys "Jürgen"
+await_ready 9
+type_keys -k Return
+await_ready 10
 "${on_desktop[@]}" grim -t ppm "$game/desktop.ppm" || fail "grim could not take the picture"
 
 # The top ten is on the screen: an orderly end now keeps the table as it stands.
 kill -INT "$game_process"
-for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
+await "! kill -0 $game_pid 2>/dev/null" || kill "$game_pid"
 wait "$game_pid"
 code=$?
 game_pid=

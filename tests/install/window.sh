@@ -13,6 +13,8 @@ need Xvfb xdotool xprop
 source "$(dirname "$0")/../support/virtual_display.sh"
 start_virtual_display || fail "Xvfb did not start"
 export SDL_AUDIODRIVER=dummy
+# The window's place and size are remembered here, not in the tester's own configuration.
+export XDG_CONFIG_HOME="$scratch/config"
 # Under AddressSanitizer, the leak checker would report the allocations SDL's X11 libraries
 # keep for themselves; every other check of the sanitizer stays on.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -21,15 +23,21 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 play_title() {
     local name=$1
     shift
-    "$@" V >out.txt 2>err.txt &
+    ready_log=$PWD/ready.log
+    "$@" --ready-log "$ready_log" V >out.txt 2>err.txt &
     game_pid=$!
+    timeout 20 xdotool search --sync --onlyvisible --name PALVEK >/dev/null ||
+        fail "$name: no window named PALVEK: $(cat err.txt)"
+    # SDL makes the X window anew when it sets up the renderer: the one to look at is the one
+    # there once the title waits for a key.
+    await_ready 0
     local window
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name PALVEK | head -1)
-    [ -n "$window" ] || fail "$name: no window named PALVEK: $(cat err.txt)"
+    window=$(xdotool search --onlyvisible --name PALVEK | tail -1)
+    [ -n "$window" ] || fail "$name: the window named PALVEK went away: $(cat err.txt)"
     # _NET_WM_ICON: width, height, then one 0xAARRGGBB number a pixel.
     local answer
-    answer=$(xprop -id "$window" -notype 32c _NET_WM_ICON)
-    [[ "$answer" == *=* ]] || fail "$name: the window has no icon: $answer"
+    await 'answer=$(xprop -id "$window" -notype 32c _NET_WM_ICON); [[ "$answer" == *=* ]]' ||
+        fail "$name: the window has no icon: $answer"
     local property
     read -r -a property <<<"$(cut -d= -f2 <<<"$answer" | tr -d ',')"
     [ "${property[0]} ${property[1]}" = "64 64" ] ||
@@ -38,7 +46,6 @@ play_title() {
     local middle=${property[$((2 + 32 * 64 + 32))]}
     [ $((corner >> 24)) = 0 ] || fail "$name: the icon's corner is not clear: $corner"
     [ $((middle >> 24)) = 255 ] || fail "$name: the icon's middle is not opaque: $middle"
-    sleep 0.5
     xdotool key F4
     wait_for_game
     [ "$game_code" = 0 ] ||
