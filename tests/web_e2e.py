@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""The browser build end to end: builds the page with emscripten, serves it on 127.0.0.1,
-plays a key script in headless Chromium in each of the three set-ups, and checks that the
-final screen, the sound log and the top-ten table are those of the native headless run of
-the same script. Then the same script is played as a recorded game in real time, and a game
-is typed on the page's keyboard through Chromium's DevTools protocol, umlaut included; the
-table each leaves must be there on the next visit, as must the volume the page's control was
-moved to.
+"""The browser build end to end: serves the page the build made on 127.0.0.1, plays a key
+script in headless Chromium in each of the three set-ups, and checks that the final screen,
+the sound log and the top-ten table are those of the native headless run of the same script.
+Then the same script is played as a recorded game in real time, and a game is typed on the
+page's keyboard through Chromium's DevTools protocol, umlaut included, each screen's keys once
+the page's ready log says the game waits for them; the table each leaves must be there on the
+next visit, as must the volume the page's control was moved to.
 
-usage: web_e2e.py SOURCE_DIR BUILD_DIR PALVEK DATA_DIR SCRIPT
-Exit code 77 (skipped) when emscripten or Chromium is missing."""
+usage: web_e2e.py PAGE_DIR PALVEK DATA_DIR SCRIPT
+Exit code 77 (skipped) when the page was not built (PAGE_DIR "none": no emscripten) or Chromium
+is missing."""
 
 import hashlib
 import os
@@ -29,6 +30,8 @@ LETTERS = ["V", "C", "E"]
 # The page runs a key script without waiting; this much virtual time is plenty for it.
 VIRTUAL_TIME_MS = 60000
 BROWSER_TIMEOUT_S = 180
+# How long a page on a loaded machine may take to show a screen or to take in a key.
+WAIT_S = 60
 # The script enters the name Jürgen: its length, then its code-page-437 bytes, rank 1.
 RANK_ONE = "06" + "4a817267656e"
 REPORT = re.compile(r'"PALVEK (exit|screen|sound-log|table) ([^"]*)"')
@@ -46,17 +49,6 @@ def find_browser():
         if path:
             return path
     return None
-
-
-def build_page(source, build):
-    env = dict(os.environ)
-    configure = ["emcmake", "cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=Release"]
-    for command in (configure, ["cmake", "--build", build, "--parallel"]):
-        done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              text=True)
-        if done.returncode != 0:
-            fail("%s failed:\n%s" % (" ".join(command), done.stdout[-4000:]))
-    return os.path.join(build, "web")
 
 
 def png_pixels(path):
@@ -181,29 +173,50 @@ def typed_table(browser, port, scratch):
     sends the keys, seen on the next visit."""
     profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
     page = "http://127.0.0.1:%d/index.html?letter=V" % port
-    tools = measure_web.DevTools(browser, profile, page)
+    tools = measure_web.DevTools(browser, profile, page + "&ready")
     try:
-        if not tools.console_line(r"first picture", 30):
-            fail("the page showed no title")
+        def await_ready(keys):
+            if not tools.console_line(r"^PALVEK ready \d+ %d$" % keys, WAIT_S):
+                fail("the page never waited for a key having read %d keystrokes" % keys)
+
         name = [("J", "KeyJ"), ("ü", "BracketLeft"), ("r", "KeyR"), ("g", "KeyG"),
                 ("e", "KeyE"), ("n", "KeyN")]
-        # Pauses long enough for each screen to be up on a loaded machine.
-        steps = [(0.5, "F2"), (1.0, "SPACE"), (1.5, "ESC")]
-        steps += [(1.2 if i == 0 else 0.2, measure_web.character_key(c, code))
-                  for i, (c, code) in enumerate(name)]
-        steps += [(0.5, "ENTER"), (0.8, "SPACE"), (0.8, measure_web.character_key("y", "KeyZ"))]
-        for pause, key in steps:
-            time.sleep(pause)
-            tools.press(key)
-        time.sleep(1.5)
+        # The keys of each screen: the title, play, the name entry (the name, then ENTER), the
+        # top ten and the question.
+        screens = [["F2"], ["SPACE"], ["ESC"], [measure_web.character_key(c, code)
+                                                for c, code in name],
+                   ["ENTER"], ["SPACE"], [measure_web.character_key("y", "KeyZ")]]
+        read = 0
+        for keys in screens:
+            await_ready(read)
+            for key in keys:
+                tools.press(key)
+            read += len(keys)
+        if not stored_table_starts(tools, RANK_ONE):
+            fail("the page did not store a table with Jürgen first")
         tools.events.clear()
         tools.call("Page.navigate", session=True, url=page)
-        kept = tools.console_line(r"kept PALVEK.TOP ([0-9a-f]*)", 30)
+        kept = tools.console_line(r"kept PALVEK.TOP ([0-9a-f]*)", WAIT_S)
         if tools.errors():
             fail("the page threw: %s" % tools.errors()[0]["params"]["exceptionDetails"])
         return kept.group(1) if kept else "none"
     finally:
         tools.close()
+
+
+def stored_table_starts(tools, prefix):
+    """Waits for the page to keep a top-ten table that starts with the bytes given in hex."""
+    expression = ("(() => { const t = localStorage.getItem('palvek:PALVEK.TOP');"
+                  " return t === null ? '' : Array.from(atob(t), (c) => c.charCodeAt(0)"
+                  ".toString(16).padStart(2, '0')).join(''); })()")
+    deadline = time.monotonic() + WAIT_S
+    while time.monotonic() < deadline:
+        answer = tools.call("Runtime.evaluate", session=True, expression=expression,
+                            returnByValue=True)
+        if answer["result"].get("value", "").startswith(prefix):
+            return True
+        time.sleep(0.05)
+    return False
 
 
 def kept_volume(browser, port, scratch):
@@ -239,16 +252,15 @@ def kept_volume(browser, port, scratch):
 
 
 def main():
-    source, build, palvek, data, script = sys.argv[1:6]
-    missing = [tool for tool in ("emcmake", "emcc") if not shutil.which(tool)]
+    page, palvek, data, script = sys.argv[1:5]
+    if page == "none":
+        print("web_e2e: skipped, the build made no page (emscripten is not installed, or "
+              "PALVEK_WEB_PAGE is off; tools/packages.sh lists what it needs)")
+        return SKIPPED
     browser = find_browser()
     if browser is None:
-        missing.append("chromium")
-    if missing:
-        print("web_e2e: skipped, %s not installed (tools/packages.sh lists them)"
-              % ", ".join(missing))
+        print("web_e2e: skipped, chromium is not installed (tools/packages.sh lists it)")
         return SKIPPED
-    page = build_page(source, build)
     with tempfile.TemporaryDirectory(prefix="palvek-web-", ignore_cleanup_errors=True) as scratch:
         site = os.path.join(scratch, "site")
         shutil.copytree(page, site)

@@ -71,7 +71,7 @@ step "ci tests" ctest --preset ci -j"$jobs"
 # SDL's X11, D-Bus and audio libraries keep allocations of their own until the process ends,
 # which LeakSanitizer would report as ours: the tests of a real window (named window or
 # wayland) run with every other check of the sanitizers but the leak check. The browser test
-# is left out: its page is built by emscripten the same way in both runs.
+# is left out: the sanitizer build makes no page (emscripten builds it the same in both).
 if ! $quick; then
     echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
     step "asan build" build asan
