@@ -28,13 +28,6 @@ export XDG_CONFIG_HOME="$scratch/config" SDL_AUDIODRIVER=dummy
 # Line-buffered, so that each event is in the log as soon as xev has it.
 stdbuf -oL xev -root -event substructure -event property >events.log 2>&1 &
 xev_pid=$!
-await() {
-    for _ in $(seq 100); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 marks=0
 # Sets a property of its own on the root window until the log has seen it (the first mark
 # also waits for xev to listen): whatever the server did before is in the log by then.
@@ -70,11 +63,13 @@ for case in "${cases[@]}"; do
     [ "$made" = 0 ] || fail "palvek $arguments made or mapped $made windows"
 done
 
-# The watch sees the window of a run that plays.
-"$palvek" V >out.txt 2>err.txt &
+# The watch sees the window of a run that plays; F4 once its title waits for a key.
+ready_log=$scratch/ready.log
+"$palvek" --ready-log "$ready_log" V >out.txt 2>err.txt &
 game_pid=$!
 timeout 20 xdotool search --sync --onlyvisible --name PALVEK >/dev/null ||
     fail "no window for palvek V: $(cat err.txt)"
+await_ready 0
 xdotool key F4
 wait_for_game
 [ "$game_code" = 0 ] || fail "palvek V ended with $game_code: $(cat err.txt)"
