@@ -52,12 +52,17 @@ function forgetInterruptedRun() {
   localStorage.removeItem(RUN_KEY);
 }
 
+// A record holds its comment, its seed and keys at their times, and nothing else a key script
+// may hold: a link is no way to make the page offer files for download.
+const RECORD_LINE = /^(#.*|seed \d+|at \d+( (chr|ext):\d+)?|)$/;
+
 // The letter, the files and the record of a run or a link, checked, or null.
 function checkedRun(run) {
   const files = run && run.files;
   const fine =
     files &&
     typeof run.record === "string" &&
+    run.record.split("\n").every((line) => RECORD_LINE.test(line)) &&
     (run.letter === null || LETTERS.includes(run.letter)) &&
     KEPT_FILES.every((name) => files[name] === null || typeof files[name] === "string");
   return fine ? run : null;
@@ -184,7 +189,9 @@ async function playSharedGame() {
     run = null;
   }
   if (run === null) {
-    say("PALVEK: the link holds no game that can be played; here is a new one.");
+    const refused = "PALVEK: the link holds no game that can be played; here is a new one.";
+    console.log(refused);
+    say(refused);
     return false;
   }
   copyDataFiles(SHARED_DIR);
@@ -195,3 +202,11 @@ async function playSharedGame() {
   gameEnded.push(() => setStatus("The shared game has ended. Reload the page to see it again."));
   return true;
 }
+
+// A shared game's link opened while the page is up changes only the part after the "#": the
+// page starts again to play it.
+window.addEventListener("hashchange", () => {
+  if (location.hash.startsWith(SHARE_PREFIX)) {
+    location.reload();
+  }
+});
