@@ -1,8 +1,8 @@
 #!/bin/bash
 # The window remembered between runs, under a window manager on a virtual X server: a run that
 # is moved, resized and put in full screen, and a second run that comes back so; --scale
-# capped to the desktop, the smallest window size, F12's file name in the title, and a missing
-# sound device in one line on stderr.
+# capped to the desktop, the smallest window size, F12's file name in the title, a remembered
+# size beyond the desktop forgotten, and a missing sound device in one line on stderr.
 # usage: window_state.sh PALVEK DATA_DIR
 set -u
 palvek=$(realpath "$1")
@@ -92,6 +92,15 @@ await '[ -s palvek-001.png ]' || fail "F12 wrote no palvek-001.png"
 await '[ "$(title)" = PALVEK ]' 10 || fail "long after F12 the title is still '$(title)'"
 shown_ms=$(((${EPOCHREALTIME/./} - pressed_us) / 1000))
 [ "$shown_ms" -ge 2000 ] || fail "F12's file name left the title after $shown_ms ms, before two seconds"
+end_game
+
+# A remembered size larger than the desktop (here, far larger than SDL can make a window) is
+# forgotten: the window opens at the size it has with nothing remembered.
+mkdir -p config/palvek
+printf '# PALVEK window: x y width height fullscreen\n0 0 20000 20000 0\n' >config/palvek/window
+start_game
+[ "$(geometry | cut -d' ' -f2)" = "640x480" ] ||
+    fail "a remembered 20000x20000 gave $(geometry | cut -d' ' -f2), not 640x480"
 end_game
 
 # ALSA without a sound card fills the terminal unless it is kept quiet.
