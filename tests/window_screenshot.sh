@@ -20,28 +20,25 @@ fail() {
 }
 
 start_virtual_display 1024x768x24 || fail "Xvfb did not start"
-openbox >"$scratch/openbox.log" 2>&1 &
+# The game's window state and whatever the window manager keeps go to the scratch directory.
+export XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" SDL_AUDIODRIVER=dummy
+HOME="$scratch" openbox >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
 [ -e "$data/PALVEK.VGA" ] || fail "no data files in $data"
 cp "$data"/* "$scratch/"
 cd "$scratch"
-export XDG_CONFIG_HOME="$scratch/config" SDL_AUDIODRIVER=dummy
-
-await() {
-    for _ in $(seq 100); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 await 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
 
-# Starts the game with the given arguments; the window it shows in $window.
+# Starts the game with the given arguments and waits until its title waits for a key; the
+# window in $window.
+ready_log=$scratch/ready.log
 start_game() {
-    "$palvek" --screenshot raw.png "$@" >out.txt 2>err.txt &
+    rm -f "$ready_log"
+    "$palvek" --ready-log "$ready_log" --screenshot raw.png "$@" >out.txt 2>err.txt &
     game_pid=$!
     timeout 20 xdotool search --sync --onlyvisible --name PALVEK >/dev/null ||
         fail "palvek $*: no window named PALVEK: $(cat err.txt)"
+    await_ready 0
     # SDL may make its X window anew as it sets up the renderer, and keys go to the window
     # that has the focus, which the window manager gives it in its time: the one to hold is
     # the one named PALVEK that has it.

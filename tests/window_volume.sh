@@ -57,20 +57,20 @@ expect_peak "$peak" 2048 "the next start after --volume 50"
 
 # F10 twice and F9 once at the title: the title shows each volume with the keys that turn it,
 # and only F4, which ends the run, reaches the game.
-SDL_AUDIODRIVER=dummy "$palvek" --record keys.rec V >out.txt 2>err.txt &
+ready_log=$scratch/ready.log
+SDL_AUDIODRIVER=dummy "$palvek" --ready-log "$ready_log" --record keys.rec V >out.txt 2>err.txt &
 game_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name PALVEK | head -1)
-[ -n "$window" ] || fail "no window named PALVEK"
-await_title() {
-    for _ in $(seq 100); do
-        [ "$(xdotool getwindowname "$window")" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "the title is '$(xdotool getwindowname "$window")', not '$1'"
-}
+timeout 20 xdotool search --sync --onlyvisible --name PALVEK >/dev/null ||
+    fail "no window named PALVEK: $(cat err.txt)"
+# SDL may make its X window anew as it sets up the renderer: the one to read is the one still
+# there once the title waits for a key.
+await_ready 0
+window=$(xdotool search --onlyvisible --name PALVEK | tail -1)
 for step in "F10 60" "F10 70" "F9 60"; do
     xdotool key "${step% *}"
-    await_title "PALVEK - volume ${step#* }% (F9 quieter, F10 louder)"
+    title="PALVEK - volume ${step#* }% (F9 quieter, F10 louder)"
+    await '[ "$(xdotool getwindowname "$window")" = "$title" ]' ||
+        fail "the title is '$(xdotool getwindowname "$window")', not '$title'"
 done
 xdotool key F4
 wait_for_game

@@ -11,14 +11,6 @@ pictures="$(dirname "$(realpath "$0")")/../support/pictures.py"
 need Xvfb xdotool python3
 
 source "$(dirname "$0")/../support/virtual_display.sh"
-# Waits up to ten seconds for the shell condition to hold; false when it never does.
-await() {
-    for _ in $(seq 100); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 start_virtual_display || fail "Xvfb did not start"
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -28,9 +20,15 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$scratch/install.log" 2
     fail "cmake --install failed: $(tail -3 "$scratch/install.log")"
 desktop="$root/usr/share/applications/palvek.desktop"
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
-export PATH="$root/usr/bin:$PATH"
 games="$XDG_DATA_HOME/palvek"
-mkdir -p "$HOME" "$scratch/elsewhere"
+mkdir -p "$HOME" "$scratch/elsewhere" "$scratch/bin"
+# The palvek the desktop finds on the PATH: the installed one, with a ready log, so that the
+# test presses F12 once the title waits for a key.
+ready_log=$scratch/ready.log
+printf '#!/bin/sh\nexec "%s" --ready-log "%s" "$@"\n' "$root/usr/bin/palvek" "$ready_log" \
+    >"$scratch/bin/palvek"
+chmod +x "$scratch/bin/palvek"
+export PATH="$scratch/bin:$PATH"
 cd "$scratch/elsewhere" || fail "no scratch directory"
 
 # Each action's Exec line, from its group of the installed entry.
@@ -53,14 +51,15 @@ for case in "${cases[@]}"; do
     [ -n "$line" ] || fail "the action $action has no Exec line"
     # The title as the display shows it, from a headless run of the letter.
     echo "wait 500 shot $scratch/title-$letter.png F4" >"$scratch/title.keys"
-    palvek --headless --keys "$scratch/title.keys" "$letter" >out.txt 2>err.txt ||
+    "$root/usr/bin/palvek" --headless --keys "$scratch/title.keys" "$letter" >out.txt 2>err.txt ||
         fail "the headless title of $letter ended with $?: $(cat err.txt)"
-    rm -f "$games"/palvek-*.png
+    rm -f "$games"/palvek-*.png "$ready_log"
     # shellcheck disable=SC2086 # the Exec line is words, as the desktop splits it
     $line >out.txt 2>err.txt &
     game_pid=$!
     timeout 20 xdotool search --sync --onlyvisible --name PALVEK >/dev/null ||
         fail "$action ($line): no window named PALVEK: $(cat err.txt)"
+    await_ready 0
     await 'window=$(xdotool getwindowfocus) && [ "$(xdotool getwindowname "$window")" = PALVEK ]' ||
         fail "$action: the window has no focus"
     xdotool key F12
