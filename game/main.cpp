@@ -54,7 +54,7 @@ int EndInOrder(int code) {
 }
 
 int Run(int argc, char** argv, bool& platformStarted) {
-    const int early = StartPlatform(argc, argv, kOpenWindow);
+    const int early = StartPlatform(argc, argv, kOpenWindow, SaveCompletedHighScores);
     if (early >= 0) {
         return early;
     }

@@ -5,7 +5,8 @@ the sound log and the top-ten table are those of the native headless run of the 
 Then the same script is played as a recorded game in real time, and a game is typed on the
 page's keyboard through Chromium's DevTools protocol, umlaut included, each screen's keys once
 the page's ready log says the game waits for them; the table each leaves must be there on the
-next visit, as must the volume the page's control was moved to.
+next visit, as must the volume the page's control was moved to, and the name of a player who
+answered N and closed the tab.
 
 usage: web_e2e.py PAGE_DIR PALVEK DATA_DIR SCRIPT
 Exit code 77 (skipped) when the page was not built (PAGE_DIR "none": no emscripten) or Chromium
@@ -35,6 +36,9 @@ WAIT_S = 60
 # The script enters the name Jürgen: its length, then its code-page-437 bytes, rank 1.
 RANK_ONE = "06" + "4a817267656e"
 REPORT = re.compile(r'"PALVEK (exit|screen|sound-log|table) ([^"]*)"')
+# The name typed before the tab is closed, and the table's rank 1 it must make.
+CLOSED_TAB_NAME = "ANNA"
+CLOSED_TAB_RANK_ONE = "04" + CLOSED_TAB_NAME.encode().hex()
 KEPT_TABLE = re.compile(r'"PALVEK kept PALVEK.TOP ([0-9a-f]*)"')
 
 
@@ -204,6 +208,39 @@ def typed_table(browser, port, scratch):
         tools.close()
 
 
+def closed_tab_table(browser, port, scratch):
+    """The table of a game whose player entered a name, answered N and closed the tab, seen on
+    the next visit: a closed tab gives no later chance, so the page must save the completed
+    entry when it is hidden or left."""
+    profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
+    page = "http://127.0.0.1:%d/index.html?letter=V&ready" % port
+    tools = measure_web.DevTools(browser, profile, page)
+    try:
+        name = [measure_web.character_key(c, "Key" + c) for c in CLOSED_TAB_NAME]
+        # The title, play, the name entry, the top ten, the question; then the new game plays.
+        screens = [["F2"], ["SPACE"], ["ESC"], name + ["ENTER"], ["SPACE"],
+                   [measure_web.character_key("n", "KeyN")], []]
+        read = 0
+        for keys in screens:
+            if not tools.console_line(r"^PALVEK ready \d+ %d$" % read, WAIT_S):
+                fail("the page never waited for a key having read %d keystrokes" % read)
+            for key in keys:
+                tools.press(key)
+            read += len(keys)
+        # Closed as a player closes it: the page is hidden, then left.
+        tools.call("Page.close", session=True)
+        tools.events.clear()
+        tools.session = tools.call("Target.attachToTarget", flatten=True, targetId=tools.call(
+            "Target.createTarget", url="about:blank")["targetId"])["sessionId"]
+        tools.call("Runtime.enable", session=True)
+        tools.call("Page.enable", session=True)
+        tools.call("Page.navigate", session=True, url=page)
+        kept = tools.console_line(r"kept PALVEK.TOP ([0-9a-f]*)", WAIT_S)
+        return kept.group(1) if kept else "none"
+    finally:
+        tools.close()
+
+
 def stored_table_starts(tools, prefix):
     """Waits for the page to keep a top-ten table that starts with the bytes given in hex."""
     expression = ("(() => { const t = localStorage.getItem('palvek:PALVEK.TOP');"
@@ -287,6 +324,12 @@ def main():
             if not typed.startswith(RANK_ONE):
                 fail("a game typed in the page left the table %s, not Jürgen first" % typed[:40])
             print("web_e2e: a game typed on the page's keyboard puts Jürgen first")
+            closed = closed_tab_table(browser, server.port, scratch)
+            if not closed.startswith(CLOSED_TAB_RANK_ONE):
+                fail("a name entered before the tab was closed is not in the next visit's "
+                     "table %s" % closed[:40])
+            print("web_e2e: a name entered, N answered and the tab closed is there on the "
+                  "next visit")
             wrong = kept_volume(browser, server.port, scratch)
             if wrong:
                 fail(wrong)

@@ -32,6 +32,8 @@ constexpr int kExitUsage = 64;
 constexpr int kExitScriptEnded = 125;
 
 bool gNoDisplay = false;
+ResultsKeeper gKeepResults = nullptr;
+bool gGameRunning = false;
 std::optional<uint32_t> gScriptSeed;
 // The window of a run that wants one is opened only once the game needs it: when it asks which
 // adapter there is, or when it starts graphics. A run that ends before (a letter that names no
@@ -241,7 +243,7 @@ bool WriteFinalScreenshot() {
 
 }  // namespace
 
-int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
+int StartPlatform(int argc, char** argv, WindowOpener openWindow, ResultsKeeper keepResults) {
     PlatformOptions options;
     try {
         options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -293,10 +295,24 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow) {
     SetScriptSeed(script.seed);
     StartKeyScript(std::move(script));
     InstallBackend(ChooseBackend(options, openWindow));
+    gKeepResults = keepResults;
+    gGameRunning = true;
     return -1;
 }
 
+void KeepResultsNow() {
+    if (!gGameRunning || gKeepResults == nullptr) {
+        return;
+    }
+    try {
+        gKeepResults();
+    } catch (const ProgramHalt&) {
+        // The failed save has said why in its line.
+    }
+}
+
 int FinishPlatform(int code) {
+    gGameRunning = false;
     // A signal that came after the game's last wait (during its last save) still ends the run
     // with its own code.
     if (const int signal = TakeEndSignal(); signal != 0 && code == 0) {

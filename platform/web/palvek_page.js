@@ -230,13 +230,26 @@ function storeKeptFiles() {
   }
 }
 
+// A tab that is hidden may be closed without another word, and one that is left is gone: the
+// game saves what the player has completed (the top ten's entries, as a closed window saves
+// them) and the files are stored at once.
+function keepResultsNow() {
+  Module._palvek_keep_results();
+  storeKeptFiles();
+}
+
 function keepFiles() {
   for (const name of KEPT_FILES) {
     keptStamps[name] = stamp(PLAY_DIR + "/" + name);
   }
   keepingFiles = true;
   setInterval(storeKeptFiles, KEEP_CHECK_MS);
-  window.addEventListener("pagehide", storeKeptFiles);
+  window.addEventListener("pagehide", keepResultsNow);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") {
+      keepResultsNow();
+    }
+  });
 }
 
 function clearTable() {

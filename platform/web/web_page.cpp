@@ -13,6 +13,7 @@
 #include "platform/realtime/sharp_scale.h"
 #include "platform/run/cp437.h"
 #include "platform/run/record.h"
+#include "platform/run/session.h"
 
 namespace {
 
@@ -128,6 +129,12 @@ void PageProgramEnded() {
 }
 
 extern "C" {
+
+// The page is hidden or left, which may be the last it is told: the game's completed results
+// are saved now, as a closed window saves them, for the page to store.
+EMSCRIPTEN_KEEPALIVE void palvek_keep_results() {
+    KeepResultsNow();
+}
 
 // For a key script's run, which shows nothing while it plays: the screen it ended on.
 EMSCRIPTEN_KEEPALIVE void palvek_show_screen() {
