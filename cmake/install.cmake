@@ -1,16 +1,26 @@
 # Installing the game as a desktop program: the binary, its data files, the guide in both
 # encodings, the menu entry with its icons, the software-centre metadata and the manual page;
 # and a Debian package of all of it with cpack -G DEB.
+#
+# Laid out as Debian and the FHS keep games, under any prefix: the program in games/ (Debian's
+# PATH holds /usr/games and /usr/local/games), the window module in lib/games/palvek, the data
+# files in share/games/palvek. A system without games/ on its PATH sets PALVEK_INSTALL_BINDIR.
 include(GNUInstallDirs)
+set(PALVEK_INSTALL_BINDIR games CACHE PATH "Where the program is installed, under the prefix")
+set(PALVEK_INSTALL_FULL_BINDIR ${CMAKE_INSTALL_PREFIX}/${PALVEK_INSTALL_BINDIR})
 
-set(PALVEK_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/palvek)
-set(PALVEK_DOC_FROM_SHARE doc/palvek)
-set(PALVEK_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/${PALVEK_DOC_FROM_SHARE})
+set(PALVEK_DATA_FROM_SHARE games/palvek)
+set(PALVEK_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/${PALVEK_DATA_FROM_SHARE})
+set(PALVEK_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/palvek)
 # Where the program finds its installed files, seen from its own directory, so that an
 # installation can be moved (DESTDIR, a package's root) and still find them.
-file(RELATIVE_PATH PALVEK_SHARE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR})
-target_compile_definitions(palvek_platform PRIVATE PALVEK_SHARE_FROM_BIN="${PALVEK_SHARE_FROM_BIN}"
-                                                   PALVEK_DOC_FROM_SHARE="${PALVEK_DOC_FROM_SHARE}")
+file(RELATIVE_PATH PALVEK_SHARE_FROM_BIN ${PALVEK_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR})
+file(RELATIVE_PATH PALVEK_WINDOW_MODULE_FROM_BIN ${PALVEK_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${PALVEK_WINDOW_MODULE_INSTALL_DIR})
+target_compile_definitions(palvek_platform PRIVATE
+    PALVEK_SHARE_FROM_BIN="${PALVEK_SHARE_FROM_BIN}"
+    PALVEK_DATA_FROM_SHARE="${PALVEK_DATA_FROM_SHARE}"
+    PALVEK_WINDOW_MODULE_FROM_BIN="${PALVEK_WINDOW_MODULE_FROM_BIN}")
 if(NOT TARGET palvek_artwork)
     return()
 endif()
@@ -28,13 +38,14 @@ add_custom_command(
     DEPENDS palvek_artwork
     COMMENT "Painting the icons")
 
-# The guide for today's terminals and editors: UTF-8 with Unix line ends.
-set(PALVEK_GUIDE_UTF8 ${CMAKE_BINARY_DIR}/dist/PALVEK.txt)
+# The guide for today's terminals and editors: UTF-8 with Unix line ends, compressed as the
+# documentation is.
+set(PALVEK_GUIDE_UTF8 ${CMAKE_BINARY_DIR}/dist/PALVEK.txt.gz)
 find_program(ICONV_PROGRAM iconv REQUIRED)
 add_custom_command(
     OUTPUT ${PALVEK_GUIDE_UTF8}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
-    COMMAND sh -c "\"$0\" -f CP437 -t UTF-8 \"$1\" > \"$2.part\" && tr -d '\\r' < \"$2.part\" > \"$2\" && rm \"$2.part\""
+    COMMAND sh -c "\"$0\" -f CP437 -t UTF-8 \"$1\" > \"$2.part\" && tr -d '\\r' < \"$2.part\" | gzip -9n > \"$2\" && rm \"$2.part\""
             ${ICONV_PROGRAM}
             ${PALVEK_DATA_DIR}/PALVEK.DOC ${PALVEK_GUIDE_UTF8}
     DEPENDS palvek_data palvek_artwork
@@ -67,17 +78,19 @@ add_custom_target(palvek_dist ALL
                   DEPENDS ${PALVEK_ICON_FILES} ${PALVEK_GUIDE_UTF8} ${PALVEK_MAN_PAGE}
                           ${PALVEK_CHANGELOG})
 
-install(TARGETS palvek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The window module goes where the program looks for it: ../lib/palvek from its own directory.
+install(TARGETS palvek RUNTIME DESTINATION ${PALVEK_INSTALL_BINDIR})
+# The window module goes where the program looks for it: PALVEK_WINDOW_MODULE_FROM_BIN.
 if(TARGET palvek_window)
     install(TARGETS palvek_window LIBRARY DESTINATION ${PALVEK_WINDOW_MODULE_INSTALL_DIR})
 endif()
+# The guide the game copies into the player's directory is one of its data files: a system may
+# leave the documentation out.
 install(FILES ${PALVEK_DATA_DIR}/PALVEK.VGA ${PALVEK_DATA_DIR}/PALVEC.VGA
               ${PALVEK_DATA_DIR}/PALVEK.CGA ${PALVEK_DATA_DIR}/PALVEC.CGA
               ${PALVEK_DATA_DIR}/PALVEK.EGA ${PALVEK_DATA_DIR}/PALVEC.EGA
+              ${PALVEK_DATA_DIR}/PALVEK.DOC
         DESTINATION ${PALVEK_INSTALL_DATA_DIR})
-install(FILES ${PALVEK_DATA_DIR}/PALVEK.DOC ${PALVEK_GUIDE_UTF8} ${PALVEK_CHANGELOG}
-              ${PALVEK_DIST_DIR}/copyright
+install(FILES ${PALVEK_GUIDE_UTF8} ${PALVEK_CHANGELOG} ${PALVEK_DIST_DIR}/copyright
         DESTINATION ${PALVEK_INSTALL_DOC_DIR})
 install(FILES ${PALVEK_DIST_DIR}/palvek.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/dist/org.palvek.palvek.metainfo.xml
@@ -85,9 +98,9 @@ install(FILES ${CMAKE_BINARY_DIR}/dist/org.palvek.palvek.metainfo.xml
 install(FILES ${PALVEK_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(DIRECTORY ${PALVEK_ICON_THEME} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
-# The Debian package: installs into /usr, the program into /usr/games as Debian's rules for
-# games ask, with a link in /usr/bin; its dependencies are read from the libraries the program
-# links (dpkg-shlibdeps).
+# A Debian package for quick local builds (the released one is built from debian/ with
+# dpkg-buildpackage and installs the same files): into /usr, laid out as above; its
+# dependencies are read from the libraries the program links (dpkg-shlibdeps).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME palvek)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -100,7 +113,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian_games.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "brick-dropping puzzle game from the days of DOS")
 set(CPACK_PACKAGE_DESCRIPTION
     "A brick rides a carrier along the top of a well; drop it where bricks of its

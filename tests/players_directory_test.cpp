@@ -35,7 +35,7 @@ const std::string kGameKeys = "F2 wait 300 ESC wait 300 \"ANNA\" ENTER wait 50 S
 class InstalledGame : public testing::Test {
   protected:
     void SetUp() override {
-        fs::create_directories(root_.File("usr/bin"));
+        fs::create_directories(root_.File("usr/games"));
         fs::create_directories(share_);
         fs::copy_file(PALVEK_BINARY, program_);
         for (const auto& entry : fs::directory_iterator(PALVEK_DATA_DIR)) {
@@ -90,8 +90,8 @@ class InstalledGame : public testing::Test {
         EXPECT_FALSE(fs::exists(root_.File("elsewhere/PALVEK.TOP")));
     }
     ScratchDir root_;
-    const std::string share_ = root_.File("usr/share/palvek");
-    const std::string program_ = root_.File("usr/bin/palvek");
+    const std::string share_ = root_.File("usr/share/games/palvek");
+    const std::string program_ = root_.File("usr/games/palvek");
 };
 
 TEST_F(InstalledGame, PlaysInAPrivateDirectoryOfThePlayersOwn) {
@@ -158,7 +158,7 @@ TEST_P(OddDataFileCopy, IsRefusedOrReplacedAtOnce) {
     ASSERT_FALSE(run.timedOut);
     if (GetParam().why[0] == '\0') {
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(Read("shared/palvek/PALVEK.VGA"), Read("usr/share/palvek/PALVEK.VGA"));
+        EXPECT_EQ(Read("shared/palvek/PALVEK.VGA"), Read("usr/share/games/palvek/PALVEK.VGA"));
         return;
     }
     ExpectRefused(run, copy + " is not a regular file (" + GetParam().why + "); remove it");

@@ -14,7 +14,7 @@ namespace {
 const char* const kDataFiles[] = {"PALVEK.VGA", "PALVEC.VGA", "PALVEK.CGA",
                                   "PALVEC.CGA", "PALVEK.EGA", "PALVEC.EGA"};
 // The guide the game's start-up message points to ("siehe PALVEK.DOC"), installed with the
-// documentation.
+// data files.
 constexpr const char* kGuide = "PALVEK.DOC";
 constexpr const char* kGameName = "palvek";
 // The largest data file the game reads is the 256-colour title picture, 64,768 bytes: an
@@ -38,7 +38,7 @@ bool HoldsDataFiles(const fs::path& dir) {
 }
 
 fs::path InstalledDataDirectory() {
-    return InstalledShareDirectory() / kGameName;
+    return InstalledShareDirectory() / PALVEK_DATA_FROM_SHARE;
 }
 
 bool UsesPlayersDirectory(const PlatformOptions& options) {
@@ -87,8 +87,7 @@ void BringDataFiles(const fs::path& dir) {
         }
         BringFile(dir, name, file.bytes);
     }
-    const SmallFile guide =
-        ReadInstalled(InstalledShareDirectory() / PALVEK_DOC_FROM_SHARE / kGuide);
+    const SmallFile guide = ReadInstalled(InstalledDataDirectory() / kGuide);
     if (guide.found == SmallFile::Read) {
         BringFile(dir, kGuide, guide.bytes);
     }

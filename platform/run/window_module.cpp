@@ -13,6 +13,9 @@ namespace {
 
 using Entry = decltype(&PalvekOpenWindow);
 
+// Where an installation keeps the module, seen from the program's directory (cmake/install.cmake).
+constexpr char kWindowModuleInstalledDir[] = PALVEK_WINDOW_MODULE_FROM_BIN;
+
 std::vector<fs::path> ModuleCandidates() {
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);

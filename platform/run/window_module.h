@@ -7,7 +7,6 @@
 #include "platform/run/options.h"
 
 inline constexpr char kWindowModuleFile[] = "palvek-window.so";
-inline constexpr char kWindowModuleInstalledDir[] = "../lib/palvek";
 
 // The module's one entry point: a new window backend, or null when no window can be opened.
 // It runs inside the program and calls the platform's own functions, which the program exports.

@@ -25,7 +25,7 @@ mkdir -p "$HOME" "$scratch/elsewhere" "$scratch/bin"
 # The palvek the desktop finds on the PATH: the installed one, with a ready log, so that the
 # test presses F12 once the title waits for a key.
 ready_log=$scratch/ready.log
-printf '#!/bin/sh\nexec "%s" --ready-log "%s" "$@"\n' "$root/usr/bin/palvek" "$ready_log" \
+printf '#!/bin/sh\nexec "%s" --ready-log "%s" "$@"\n' "$root/usr/games/palvek" "$ready_log" \
     >"$scratch/bin/palvek"
 chmod +x "$scratch/bin/palvek"
 export PATH="$scratch/bin:$PATH"
@@ -51,7 +51,7 @@ for case in "${cases[@]}"; do
     [ -n "$line" ] || fail "the action $action has no Exec line"
     # The title as the display shows it, from a headless run of the letter.
     echo "wait 500 shot $scratch/title-$letter.png F4" >"$scratch/title.keys"
-    "$root/usr/bin/palvek" --headless --keys "$scratch/title.keys" "$letter" >out.txt 2>err.txt ||
+    "$root/usr/games/palvek" --headless --keys "$scratch/title.keys" "$letter" >out.txt 2>err.txt ||
         fail "the headless title of $letter ended with $?: $(cat err.txt)"
     rm -f "$games"/palvek-*.png "$ready_log"
     # shellcheck disable=SC2086 # the Exec line is words, as the desktop splits it

@@ -11,24 +11,26 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$scratch/install.log" 2
     fail "cmake --install failed: $(tail -3 "$scratch/install.log")"
 
 installed=(
-    usr/bin/palvek
-    usr/share/palvek/PALVEK.VGA usr/share/palvek/PALVEC.VGA
-    usr/share/palvek/PALVEK.CGA usr/share/palvek/PALVEC.CGA
-    usr/share/palvek/PALVEK.EGA usr/share/palvek/PALVEC.EGA
-    usr/share/doc/palvek/PALVEK.DOC usr/share/doc/palvek/PALVEK.txt
+    usr/games/palvek
+    usr/share/games/palvek/PALVEK.VGA usr/share/games/palvek/PALVEC.VGA
+    usr/share/games/palvek/PALVEK.CGA usr/share/games/palvek/PALVEC.CGA
+    usr/share/games/palvek/PALVEK.EGA usr/share/games/palvek/PALVEC.EGA
+    usr/share/games/palvek/PALVEK.DOC
+    usr/share/doc/palvek/PALVEK.txt.gz usr/share/doc/palvek/changelog.gz
+    usr/share/doc/palvek/copyright
     usr/share/applications/palvek.desktop
     usr/share/metainfo/org.palvek.palvek.metainfo.xml
     usr/share/man/man6/palvek.6.gz
 )
 # The window module, when the build makes one, where the program looks for it.
-[ -e "$build/palvek-window.so" ] && installed+=(usr/lib/palvek/palvek-window.so)
+[ -e "$build/palvek-window.so" ] && installed+=(usr/lib/games/palvek/palvek-window.so)
 for size in 16 32 48 64 128 256 512; do
     installed+=("usr/share/icons/hicolor/${size}x${size}/apps/palvek.png")
 done
 for file in "${installed[@]}"; do
     [ -s "$root/$file" ] || fail "not installed: $file"
 done
-[ -x "$root/usr/bin/palvek" ] || fail "usr/bin/palvek is not executable"
+[ -x "$root/usr/games/palvek" ] || fail "usr/games/palvek is not executable"
 
 # Each icon is a PNG of its own size with an alpha channel: width and height at bytes 16 to
 # 23, colour type 6 at byte 25.
@@ -40,13 +42,14 @@ for size in 16 32 48 64 128 256 512; do
 done
 
 # The guide in UTF-8: the code page 437 letters as today's, Unix line ends.
-guide="$root/usr/share/doc/palvek/PALVEK.txt"
+guide="$scratch/PALVEK.txt"
+gzip -dc "$root/usr/share/doc/palvek/PALVEK.txt.gz" >"$guide" || fail "PALVEK.txt.gz is no gzip file"
 iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null || fail "PALVEK.txt is not UTF-8"
 ! grep -q $'\r' "$guide" || fail "PALVEK.txt keeps the DOS line ends"
 grep -q 'Spaltenlöscher im STACK aufheben' "$guide" || fail "PALVEK.txt lacks its umlauts"
 grep -q "^PALVEK - Spielanleitung / Player's guide$" "$guide" || fail "PALVEK.txt lacks its title"
 
-palvek="$root/usr/bin/palvek"
+palvek="$root/usr/games/palvek"
 home="$scratch/home"
 xdg="$scratch/xdg"
 games="$xdg/palvek"
@@ -64,10 +67,10 @@ game_keys ME >game.keys
     fail "the first game ended with $?: $(cat err.txt)"
 [ "$(stat -c %a "$games")" = 700 ] || fail "$games is not private to the player"
 for name in PALVEK.VGA PALVEC.VGA PALVEK.CGA PALVEC.CGA PALVEK.EGA PALVEC.EGA; do
-    cmp -s "$games/$name" "$root/usr/share/palvek/$name" || fail "$name was not copied"
+    cmp -s "$games/$name" "$root/usr/share/games/palvek/$name" || fail "$name was not copied"
 done
 # The guide lies where the game's start-up message says it is, beside the data files.
-cmp -s "$games/PALVEK.DOC" "$root/usr/share/doc/palvek/PALVEK.DOC" ||
+cmp -s "$games/PALVEK.DOC" "$root/usr/share/games/palvek/PALVEK.DOC" ||
     fail "PALVEK.DOC was not copied into $games"
 [ "$(stat -c %s "$games/PALVEK.TOP")" = 200 ] || fail "no top-ten table in $games"
 [ "$(name_at_rank "$games/PALVEK.TOP" 1)" = ME ] || fail "ME is not first in the table"
@@ -86,19 +89,28 @@ game_keys YOU >game.keys
 printf 'old' >"$games/PALVEC.EGA"
 : >empty.keys
 "$palvek" --headless --keys empty.keys --linger 0 >out.txt 2>err.txt
-cmp -s "$games/PALVEC.EGA" "$root/usr/share/palvek/PALVEC.EGA" ||
+cmp -s "$games/PALVEC.EGA" "$root/usr/share/games/palvek/PALVEC.EGA" ||
     fail "a changed data file was not replaced from the installation"
 
-# A system that keeps no documentation (dpkg's path-exclude for /usr/share/doc) still plays:
-# the guide is left as it was.
+# A system that keeps no documentation (dpkg's path-exclude for /usr/share/doc) still plays
+# and still brings the guide, one of the data files.
 mv "$root/usr/share/doc/palvek" "$scratch/doc-aside"
 rm "$games/PALVEK.DOC"
 echo F4 >quit.keys
 "$palvek" --headless --keys quit.keys >out.txt 2>err.txt
 code=$?
+[ "$code" = 0 ] || fail "without the documentation the game ended with $code: $(cat err.txt)"
+cmp -s "$games/PALVEK.DOC" "$root/usr/share/games/palvek/PALVEK.DOC" ||
+    fail "without the documentation the guide was not brought"
+mv "$scratch/doc-aside" "$root/usr/share/doc/palvek"
+# Without an installed guide the game plays all the same, and makes up none.
+mv "$root/usr/share/games/palvek/PALVEK.DOC" "$scratch/guide-aside"
+rm "$games/PALVEK.DOC"
+"$palvek" --headless --keys quit.keys >out.txt 2>err.txt
+code=$?
 [ "$code" = 0 ] || fail "without the installed guide the game ended with $code: $(cat err.txt)"
 [ ! -e "$games/PALVEK.DOC" ] || fail "a guide came from nowhere"
-mv "$scratch/doc-aside" "$root/usr/share/doc/palvek"
+mv "$scratch/guide-aside" "$root/usr/share/games/palvek/PALVEK.DOC"
 [ "$(name_at_rank "$games/PALVEK.TOP" 1)" = YOU ] || fail "starting again lost the table"
 
 # Without XDG_DATA_HOME, or with a relative one, the directory is ~/.local/share/palvek.
@@ -114,7 +126,7 @@ done
 
 # A directory that holds the data files stays the game's directory, as it always was.
 mkdir "$scratch/own"
-cp "$root"/usr/share/palvek/* "$scratch/own/"
+cp "$root"/usr/share/games/palvek/* "$scratch/own/"
 (cd "$scratch/own" && game_keys OWN >game.keys &&
     XDG_DATA_HOME="$scratch/unused" "$palvek" --headless --keys game.keys >out.txt 2>&1) ||
     fail "the game in a directory of its own failed"

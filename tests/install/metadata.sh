@@ -41,7 +41,7 @@ done
 
 # Every option of the program's own usage text is in the manual page, and every exit code
 # of the program's contract.
-options=$("$root/usr/bin/palvek" --help | grep -o -- '^  --[a-z-]*' | tr -d ' ')
+options=$("$root/usr/games/palvek" --help | grep -o -- '^  --[a-z-]*' | tr -d ' ')
 [ -n "$options" ] || fail "palvek --help lists no options"
 section() {
     sed -n "/^$1\$/,/^[A-Z]/p" "$scratch/page.txt"

@@ -62,7 +62,7 @@ DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >"$scratch/instal
 mkdir "$scratch/elsewhere"
 cd "$scratch/elsewhere" || fail "no scratch directory"
 play_title "the installed program" env HOME="$scratch/home" XDG_DATA_HOME= \
-    "$scratch/root/usr/bin/palvek"
+    "$scratch/root/usr/games/palvek"
 [ -s "$scratch/home/.local/share/palvek/PALVEK.TOP" ] ||
     fail "the installed program made no table in ~/.local/share/palvek"
 exit 0
