@@ -52,13 +52,19 @@ add_custom_command(
     COMMENT "Converting the guide to UTF-8"
     VERBATIM)
 
+# The manual page and the metadata give the version of project() and the date of its entry in
+# the changelog.
+include(${CMAKE_CURRENT_LIST_DIR}/releases.cmake)
+palvek_read_changelog(${PALVEK_DIST_DIR}/changelog)
+configure_file(${PALVEK_DIST_DIR}/palvek.6 ${CMAKE_BINARY_DIR}/dist/palvek.6 @ONLY)
+
 # Manual pages and changelogs are kept compressed, as Debian's policy asks; -n keeps the
 # bytes the same from build to build.
 set(PALVEK_MAN_PAGE ${CMAKE_BINARY_DIR}/dist/palvek.6.gz)
 add_custom_command(
     OUTPUT ${PALVEK_MAN_PAGE}
-    COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${PALVEK_DIST_DIR}/palvek.6 ${PALVEK_MAN_PAGE}
-    DEPENDS ${PALVEK_DIST_DIR}/palvek.6
+    COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${CMAKE_BINARY_DIR}/dist/palvek.6 ${PALVEK_MAN_PAGE}
+    DEPENDS ${CMAKE_BINARY_DIR}/dist/palvek.6
     COMMENT "Compressing the manual page"
     VERBATIM)
 set(PALVEK_CHANGELOG ${CMAKE_BINARY_DIR}/dist/changelog.gz)

@@ -1,0 +1,93 @@
+# The releases, read from the changelog: one entry a release in Debian's form, newest first.
+# The version itself is written once, in the top CMakeLists.txt's project(); the changelog's
+# newest entry must be that version's, so that a release never goes out without one. Its date
+# is the one the manual page and the software-centre metadata give, and the metadata lists
+# every release with what it brought.
+#
+# palvek_read_changelog(FILE) sets PALVEK_RELEASE_DATE (YYYY-MM-DD) and
+# PALVEK_APPSTREAM_RELEASES (the <release> elements) in the caller's scope.
+
+# Lines as a CMake list: the characters a list treats as its own wait behind stand-ins until the
+# text is written.
+function(palvek_list_safe out text)
+    string(REPLACE "\\" "<backslash>" text "${text}")
+    string(REPLACE ";" "<semicolon>" text "${text}")
+    string(REPLACE "[" "<opening>" text "${text}")
+    string(REPLACE "]" "<closing>" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(palvek_xml_text out text)
+    string(REPLACE "<closing>" "]" text "${text}")
+    string(REPLACE "<opening>" "[" text "${text}")
+    string(REPLACE "<semicolon>" ";" text "${text}")
+    string(REPLACE "<backslash>" "\\" text "${text}")
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE ">" "&gt;" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(palvek_read_changelog changelog)
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    file(READ ${changelog} text)
+    palvek_list_safe(text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+
+    set(versions "")
+    set(releases "")
+    set(version "")
+    set(items "")
+    set(item "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^palvek \\(([^)]+)\\) ")
+            set(version ${CMAKE_MATCH_1})
+            list(APPEND versions ${version})
+            set(items "")
+            set(item "")
+        elseif(line MATCHES "^  \\* (.*)$")
+            list(APPEND items "${item}")
+            set(item "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^    +(.*)$")
+            string(APPEND item " ${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+            list(FIND months ${CMAKE_MATCH_2} month)
+            if(month LESS 0 OR NOT version)
+                message(FATAL_ERROR "${changelog}: a date I cannot read: ${line}")
+            endif()
+            math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+            string(LENGTH "${month}" digits)
+            if(digits EQUAL 1)
+                set(month 0${month})
+            endif()
+            set(day ${CMAKE_MATCH_1})
+            string(LENGTH "${day}" digits)
+            if(digits EQUAL 1)
+                set(day 0${day})
+            endif()
+            set(date ${CMAKE_MATCH_3}-${month}-${day})
+            if(version STREQUAL PROJECT_VERSION)
+                set(PALVEK_RELEASE_DATE ${date} PARENT_SCOPE)
+            endif()
+            list(APPEND items "${item}")
+            string(APPEND releases "    <release version=\"${version}\" date=\"${date}\">\n"
+                                   "      <description>\n        <ul>\n")
+            foreach(entry IN LISTS items)
+                if(NOT entry STREQUAL "")
+                    palvek_xml_text(entry "${entry}")
+                    string(APPEND releases "          <li>${entry}</li>\n")
+                endif()
+            endforeach()
+            string(APPEND releases "        </ul>\n      </description>\n    </release>\n")
+            set(version "")
+        endif()
+    endforeach()
+
+    list(GET versions 0 newest)
+    if(NOT newest STREQUAL PROJECT_VERSION)
+        message(FATAL_ERROR "${changelog}: the newest entry is for ${newest}, but the version in "
+                            "CMakeLists.txt is ${PROJECT_VERSION}: write its entry first")
+    endif()
+    string(STRIP "${releases}" releases)
+    set(PALVEK_APPSTREAM_RELEASES "${releases}" PARENT_SCOPE)
+endfunction()
