@@ -48,6 +48,11 @@ glyph-row-e|display/font.cpp|s/\{0x65, \{"\.\.\.\.\.", "\.###\.", "#\.\.##"/{0x6
 glyph-row-unused-Q|display/font.cpp|s/\{0x51, \{"\.###\.", "#\.\.\.#", "#\.\.\.#", "#\.#\.#", "\.###\.", "\.\.\.\.#"/{0x51, {".###.", "#...#", "#...#", "#.#.#", ".###.", "...#."/
 glyph-row-sharp-s|display/font.cpp|s/\{0xE1, \{"\.##\.\.", "#\.\.#\.", "###\.\."/{0xE1, {".##..", "#..#.", "##..."/
 bgi-font-row-A|platform/machine/bgi_font.cpp|s/\{'A', \{"\.\.##\.\.\.\.",\n(\s*)"\.####\.\.\.",/{'A', {"..##....",\n$1".#####..",/
+page-pad-park-fetches|platform/web/page_pad.js|s/key: KEY\.insert,/key: KEY.delete,/
+page-typed-deletions-lost|platform/web/page_pad.js|s/for \(let i = same; i < before\.length; i\+\+\)/for (let i = before.length; i < before.length; i++)/
+page-picture-half-wide|platform/web/palvek_page.js|s/Math\.floor\(box\.width \* ratio\)/Math.floor((box.width * ratio) \/ 2)/
+page-continued-before-where-it-stood|platform/web/page_record.js|s/run\.record \+ "at " \+ run\.clock \+ "\\n"/run.record/
+page-worker-forgets-the-game|platform/web/CMakeLists.txt|s/palvek\.js palvek\.wasm palvek\.data\)/palvek.js palvek.data)/
 label-shadow-moved|display/text.cpp|s/VgaDrawText\(x \+ 1, y, text, kShadowColour\)/VgaDrawText(x + 2, y, text, kShadowColour)/
 sound-click-ignores-switch|base/click.cpp|s/if \(soundOn\) \{/if (true) {/
 sound-fall-tone-ignores-switch|game/drop.cpp|s/if \(soundOn\) \{\n(\s*)SpeakerTone\(FallTone\(y\)\);/if (true) {\n$1SpeakerTone(FallTone(y));/
