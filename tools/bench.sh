@@ -30,8 +30,17 @@ readonly speed_ups=$((bricks / 25))
 timer="$build/palvek_run_timer"
 
 work="$(mktemp -d /tmp/palvek-bench-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+# The same game once more in a directory on tmpfs, where the syncs of the table's saves cost
+# nothing: what the game itself takes, without the disk.
+memory="$(mktemp -d /dev/shm/palvek-bench-XXXXXX 2>/dev/null || true)"
+trap 'rm -rf "$work" ${memory:+"$memory"}' EXIT
 cp "$build/data/"* "$top/bench/game500.keys" "$work/"
+if [ -n "$memory" ]; then
+    cp "$build/data/"* "$top/bench/game500.keys" "$memory/"
+else
+    echo "note: no /dev/shm; the game is timed on $work's disk only" >&2
+    memory="$work"
+fi
 printf '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n' >"$work/hello.c"
 cc -O2 "$work/hello.c" -o "$work/hello"
 
@@ -42,7 +51,8 @@ echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(sed -n 's/^model name\s*: //p' /proc/c
 # 50 and 149 Hz), its speed-ups (3000 Hz, which the stack's tones reach only after 2000 Hz) and
 # the game-clock time of its last sound.
 check_game() {
-    awk -v bricks="$bricks" -v speed_ups="$speed_ups" -v letter="$1" '
+    local letter=$1 dir=$2
+    awk -v bricks="$bricks" -v speed_ups="$speed_ups" -v letter="$letter" '
         $2 == "off" { next }
         {
             rumble = $2 >= 50 && $2 < 150
@@ -58,17 +68,23 @@ check_game() {
                        letter, landings, ups, bricks, speed_ups > "/dev/stderr"
                 exit 1
             }
-        }' "$work/sound.log"
+        }' "$dir/sound.log"
 }
 
-# One run of each in turn, appending "wall processor" (microseconds) to NAME.times.
+# One game, appending "wall processor" (microseconds) to NAME.times.
+play() {
+    local letter=$1 dir=$2 name=$3
+    rm -f "$dir/PALVEK.TOP" "$dir/sound.log"
+    "$timer" 1 "$build/palvek" --headless --dir "$dir" --keys game500.keys \
+        --sound-log sound.log "$letter" >>"$work/$name.times"
+    check_game "$letter" "$dir"
+}
+# One run of each in turn.
 play_round() {
     for letter in V C E; do
-        rm -f "$work/PALVEK.TOP" "$work/sound.log"
-        "$timer" 1 "$build/palvek" --headless --dir "$work" --keys game500.keys \
-            --sound-log sound.log "$letter" >>"$work/$letter.times"
-        check_game "$letter"
+        play "$letter" "$work" "$letter"
     done
+    play V "$memory" memory
     "$timer" 1 "$build/palvek" --version >>"$work/version.times"
     "$timer" 1 "$work/hello" >>"$work/hello.times"
 }
@@ -94,12 +110,13 @@ printf '%-44s %s\n' "palvek --version" "$(summary version)"
 for letter in V C E; do
     printf '%-44s %s\n' "500-brick game, headless, with sound log, $letter" "$(summary "$letter")"
 done
+printf '%-44s %s\n' "the same, V, its directory on tmpfs" "$(summary memory)"
 awk -v c="$clock_ms" -v v="$(median_wall_ms version)" -v h="$(median_wall_ms hello)" \
-    -v g="$(median_wall_ms V)" 'BEGIN {
+    -v g="$(median_wall_ms V)" -v m="$(median_wall_ms memory)" 'BEGIN {
     printf "game clock covered %.1f s: %.0f times faster than real time (V, median)\n",
            c / 1000, c / g
-    printf "the game is %.1f times --version, --version %.1f times the hello world (medians)\n",
-           g / v, v / h }'
+    printf "the game (V) is %.1f times --version, on tmpfs %.1f times; --version is %.1f times" \
+           " the hello world (medians)\n", g / v, m / v, v / h }'
 
 echo
 echo "== drawing and screen conversion"
