@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-"""The page in a real-time headless Chromium, driven through its DevTools protocol: how long
-until the title shows, how much processor the browser uses while the title waits, and
-pictures of the canvas at the title, after F2 and after SPACE.
+"""The page in a real-time headless Chromium, driven through its DevTools protocol: the sizes
+of its files, how long until the title shows, how much processor the browser uses while the
+title waits, pictures of the canvas at the title, after F2 and after SPACE, and how long the
+benchmarks' 500-brick game (bench/game500.keys) takes headless in the page. Beside each its
+floor, measured in the same browser: a page that only fetches the game's files and compiles
+its WebAssembly, and a blank page and a bare 16 ms timer loop left waiting.
 
 usage: tools/measure_web.py [WEB_DIR [OUT_DIR]]   (default build-web/web, /tmp/palvek-web)"""
 
 import base64
 import fcntl
+import gzip
 import json
 import os
 import re
@@ -18,6 +22,19 @@ import tempfile
 import time
 
 IDLE_SECONDS = 10
+GAME_RUNS = 5
+GAME_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench",
+                           "game500.keys")
+# The floors, pages of their own beside the game's.
+FLOOR_PAGES = {
+    "floor.html": """<!doctype html><script>
+Promise.all([fetch("palvek.data").then((r) => r.arrayBuffer()),
+             WebAssembly.compileStreaming(fetch("palvek.wasm"))])
+  .then(() => console.log("floor ready " + Math.round(performance.now()) + " ms"));
+</script>""",
+    "blank.html": "<!doctype html><title>blank</title>",
+    "timer.html": "<!doctype html><script>setInterval(() => {}, 16);</script>",
+}
 WINDOW = "1024,820"
 SHIFT = 8  # the protocol's modifier bit
 # The keys as a browser's keyboard sends them.
@@ -74,6 +91,11 @@ class DevTools:
                                  flatten=True)["sessionId"]
         self.call("Runtime.enable", session=True)
         self.call("Page.enable", session=True)
+        self.navigate(url)
+
+    def navigate(self, url):
+        """Opens url in the page, forgetting the messages of the last."""
+        self.events = []
         self.call("Page.navigate", session=True, url=url)
 
     def send(self, method, session, params):
@@ -151,31 +173,64 @@ class DevTools:
         self.process.wait()
 
 
+def sizes(web):
+    """The page's files, each as it is and gzip-compressed."""
+    lines = []
+    for name in sorted(os.listdir(web)):
+        if name.endswith((".wasm", ".js", ".data", ".html")):
+            data = open(os.path.join(web, name), "rb").read()
+            lines.append("%s %d KB (%d KB gzip)" % (name, round(len(data) / 1024),
+                                                    round(len(gzip.compress(data, 9)) / 1024)))
+    return ", ".join(lines)
+
+
+def waiting_share(tools):
+    """The share of one core all the browser's processes use over IDLE_SECONDS."""
+    before = tools.processor_seconds()
+    time.sleep(IDLE_SECONDS)
+    return 100 * (tools.processor_seconds() - before) / IDLE_SECONDS
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
 def main():
-    web = sys.argv[1] if len(sys.argv) > 1 else "build-web/web"
+    source = sys.argv[1] if len(sys.argv) > 1 else "build-web/web"
     out = sys.argv[2] if len(sys.argv) > 2 else "/tmp/palvek-web"
     os.makedirs(out, exist_ok=True)
+    print("%s, load %s on %d cores" % (time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()),
+                                      " ".join(open("/proc/loadavg").read().split()[:3]),
+                                      os.cpu_count()))
+    print("files: " + sizes(source))
+    # The page's directory with the floors' pages and the benchmarks' script beside it.
+    web = tempfile.mkdtemp(prefix="palvek-web-")
+    shutil.copytree(source, web, dirs_exist_ok=True)
+    shutil.copy(GAME_SCRIPT, web)
+    for name, text in FLOOR_PAGES.items():
+        with open(os.path.join(web, name), "w") as page:
+            page.write(text)
     browser = shutil.which("chromium") or shutil.which("google-chrome")
     server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind",
                                "127.0.0.1"], cwd=web, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True)
     port = int(re.search(r"port (\d+)", server.stdout.readline()).group(1))
+    site = "http://127.0.0.1:%d/" % port
     profile = tempfile.mkdtemp(prefix="palvek-profile-")
     tools = None
     try:
-        tools = DevTools(browser, profile, "http://127.0.0.1:%d/index.html" % port)
+        tools = DevTools(browser, profile, site + "floor.html")
+        floor = tools.console_line(r"floor ready (\d+) ms", 30)
+        tools.navigate(site + "index.html")
         first = tools.console_line(r"first picture (\d+) ms", 30)
-        if not first:
-            print("the title never showed")
+        if not first or not floor:
+            print("the title never showed" if floor else "the floor page never loaded")
             return 1
-        print("start-up: the title showed %s ms after the page began loading" % first.group(1))
+        print("start-up: the title showed %s ms after the page began loading (the game's files"
+              " fetched and compiled: %s ms)" % (first.group(1), floor.group(1)))
         time.sleep(1)
         tools.picture(os.path.join(out, "title.png"))
-        before = tools.processor_seconds()
-        time.sleep(IDLE_SECONDS)
-        used = tools.processor_seconds() - before
-        print("waiting title: %.1f %% of one core (all browser processes, %d s)"
-              % (100 * used / IDLE_SECONDS, IDLE_SECONDS))
+        title = waiting_share(tools)
         tools.press("F2")
         time.sleep(1.5)
         tools.picture(os.path.join(out, "game.png"))
@@ -183,15 +238,40 @@ def main():
         time.sleep(1.5)
         tools.picture(os.path.join(out, "dropped.png"))
         print("pictures: %s/title.png, game.png (after F2), dropped.png (after SPACE)" % out)
-        for error in tools.errors():
-            print("page error: %s" % error["params"]["exceptionDetails"].get("text"))
-        return 1 if tools.errors() else 0
+        errors = [e["params"]["exceptionDetails"].get("text") for e in tools.errors()]
+        shares = []
+        for name in ("blank.html", "timer.html"):
+            tools.navigate(site + name)
+            time.sleep(1)
+            shares.append(waiting_share(tools))
+        print("waiting title: %.1f %% of one core (all browser processes, %d s; a blank page"
+              " %.1f %%, a bare 16 ms timer loop %.1f %%)" % (title, IDLE_SECONDS, *shares))
+        took = []
+        for _ in range(GAME_RUNS):
+            tools.navigate(site + "index.html?keys=game500.keys&letter=V")
+            found = tools.console_line(r"took (\d+) ms to play the script", 120)
+            if not found:
+                print("the benchmarks' game never ended in the page")
+                return 1
+            took.append(int(found.group(1)))
+            code = tools.console_line(r"PALVEK exit (-?\d+)", 10)
+            if not code or code.group(1) != "0":
+                print("the benchmarks' game ended in the page with %s"
+                      % (code.group(1) if code else "no exit code"))
+                return 1
+            errors += [e["params"]["exceptionDetails"].get("text") for e in tools.errors()]
+        print("the 500-brick game headless in the page (V): %d ms median, %d ms best of %d"
+              % (median(took), min(took), GAME_RUNS))
+        for error in errors:
+            print("page error: %s" % error)
+        return 1 if errors else 0
     finally:
         if tools:
             tools.close()
         server.kill()
         server.wait()
         shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(web, ignore_errors=True)
 
 
 if __name__ == "__main__":
