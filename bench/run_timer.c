@@ -1,6 +1,7 @@
 // Times a program the way a shell would start it, without the shell: forks, runs it with its
 // output thrown away, waits for it. Prints one line a run: the wall time and the processor
-// time (user and system) of the run, in microseconds. Built for tools/bench.sh.
+// time (user and system) of the run in microseconds, its page faults and its largest
+// resident size in KB. Built for tools/bench.sh.
 // usage: palvek_run_timer RUNS PROGRAM [ARGUMENT ...]
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -48,8 +49,9 @@ int main(int argc, char** argv) {
             fprintf(stderr, "palvek_run_timer: %s ended with status %d\n", argv[2], status);
             return 1;
         }
-        printf("%lld %lld\n", Microseconds(end) - Microseconds(start),
-               ProcessorMicroseconds(&usage));
+        printf("%lld %lld %ld %ld\n", Microseconds(end) - Microseconds(start),
+               ProcessorMicroseconds(&usage), usage.ru_minflt + usage.ru_majflt,
+               usage.ru_maxrss);
     }
     return 0;
 }

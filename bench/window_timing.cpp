@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
     MeasureDelays(150, 200, Beside::kNothing);
     MeasureDelays(3, 300, Beside::kDrawing);
     MeasureDelays(5, 300, Beside::kDrawing);
+    // As many waits as the next run, to compare its worst with: the device stays at rest.
+    MeasureDelays(5, 3000, Beside::kNothing);
     // Six times the device closes after the silence and opens again for the next tone.
     MeasureDelays(5, 3000, Beside::kSoundWaking);
     MeasureDelays(1, 3000, Beside::kFallingTone);

@@ -93,18 +93,24 @@ for ((run = 0; run < runs; run++)); do
 done
 clock_ms="$(tail -n 1 "$work/sound.log" | cut -d' ' -f1)"
 
-# best and median wall time, median processor time, in milliseconds
+# best and median wall time, median processor time (ms), median page faults and largest
+# resident size (MB)
 summary() {
-    local walls cpus
+    local walls cpus faults sizes
     mapfile -t walls < <(cut -d' ' -f1 "$work/$1.times" | sort -n)
     mapfile -t cpus < <(cut -d' ' -f2 "$work/$1.times" | sort -n)
-    awk -v b="${walls[0]}" -v m="${walls[${#walls[@]} / 2]}" -v c="${cpus[${#cpus[@]} / 2]}" \
-        'BEGIN { printf "%8.2f %8.2f %8.2f", b / 1000, m / 1000, c / 1000 }'
+    mapfile -t faults < <(cut -d' ' -f3 "$work/$1.times" | sort -n)
+    mapfile -t sizes < <(cut -d' ' -f4 "$work/$1.times" | sort -n)
+    local middle=$((${#walls[@]} / 2))
+    awk -v b="${walls[0]}" -v m="${walls[middle]}" -v c="${cpus[middle]}" \
+        -v f="${faults[middle]}" -v s="${sizes[middle]}" \
+        'BEGIN { printf "%8.2f %8.2f %8.2f %7d %7.1f", b / 1000, m / 1000, c / 1000, f, s / 1024 }'
 }
 median_wall_ms() { summary "$1" | awk '{ print $2 }'; }
 
-echo "== $runs runs each, in turns: wall time best and median, processor time median (ms)"
-printf '%-44s %8s %8s %8s\n' "" best median cpu
+echo "== $runs runs each, in turns: wall time best and median, processor time (ms), page faults,"
+echo "   largest resident size (MB); all but the best are medians"
+printf '%-44s %8s %8s %8s %7s %7s\n' "" best median cpu faults MB
 printf '%-44s %s\n' "C hello world" "$(summary hello)"
 printf '%-44s %s\n' "palvek --version" "$(summary version)"
 for letter in V C E; do
