@@ -19,6 +19,7 @@
 
 #include "support/file_runs.h"
 #include "support/test_support.h"
+#include "support/two_games.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ constexpr int kSlowOperationUs = 500;
 constexpr int kSlowLastSaveUs = 100000;
 // Long enough for a whole game that the first one's lock does not hold back.
 constexpr int kHeldBackMs = 150;
-
-const TableEntries kOldEntries = {{"ALMA", 50}, {"BO", 40}, {"CY", 30}};
-
-// A game ended at once with score 0, a name, the top-ten screen and the way out.
-std::string GameWithEntry(const std::string& name) {
-    return "F2 wait 300 ESC wait 300 \"" + name + "\" ENTER wait 50 SPACE wait 50 Y";
-}
 
 int Pairs() {
     const char* setting = std::getenv("PALVEK_PAIRS");
@@ -49,42 +43,6 @@ Launch Game(const ScratchDir& dir, const std::string& keys) {
                              "PALVEK_SHIM_SLOW_US=" + std::to_string(kSlowOperationUs)}),
             {}};
 }
-
-// Both score 0, and a tie ranks the newer result first: the game that saved last is above.
-bool HoldsBoth(const TableEntries& table, const TableEntries& before) {
-    TableEntries annaFirst = before;
-    annaFirst.insert(annaFirst.end(), {{"ANNA", 0}, {"BERT", 0}});
-    TableEntries bertFirst = before;
-    bertFirst.insert(bertFirst.end(), {{"BERT", 0}, {"ANNA", 0}});
-    return table == AllTen(annaFirst) || table == AllTen(bertFirst);
-}
-
-// The data files, written once and copied into each pair's directory.
-const std::string& DataFiles() {
-    static const ScratchDir data;
-    static const bool written = (WriteFixtureData(data.path()), true);
-    return written ? data.path() : data.path();
-}
-
-struct Pair {
-    ScratchDir dir;
-    explicit Pair(bool tableBefore) {
-        CopyFiles(DataFiles(), dir.path());
-        if (tableBefore) {
-            dir.Write("PALVEK.TOP", TableFile(kOldEntries));
-        }
-        dir.WriteText("anna.txt", GameWithEntry("ANNA"));
-        dir.WriteText("bert.txt", GameWithEntry("BERT"));
-    }
-    // Both exited 0 and both entries are in a whole table.
-    void Check(const Ended& anna, const Ended& bert, bool tableBefore, const std::string& when) {
-        EXPECT_EQ(anna.exitCode, 0) << when << ": " << anna.err;
-        EXPECT_EQ(bert.exitCode, 0) << when << ": " << bert.err;
-        const TableEntries table = TableEntriesOf(dir.Read("PALVEK.TOP"));
-        EXPECT_TRUE(HoldsBoth(table, tableBefore ? kOldEntries : TableEntries{}))
-            << when << ": " << testing::PrintToString(table);
-    }
-};
 
 class TwoGames : public testing::TestWithParam<bool> {};
 
@@ -123,27 +81,7 @@ TEST_P(TwoGames, KeepBothEntriesWhereverTheSecondMeetsTheFirst) {
 // Started a little apart, from both at once to the second starting as the first saves.
 TEST_P(TwoGames, KeepBothEntriesStartedAtAnyOffset) {
     const bool tableBefore = GetParam();
-    DataFiles();
-    Pair timing(tableBefore);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(RunPalvekWith(Game(timing.dir, "anna.txt")).exitCode, 0);
-    const auto runUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::steady_clock::now() - start)
-                           .count();
-    const int pairs = Pairs();
-    RunInParallel(pairs, [&](int i) {
-        const auto offset = std::chrono::microseconds(runUs * i / pairs);
-        Pair pair(tableBefore);
-        const pid_t anna = StartPalvek(Game(pair.dir, "anna.txt"), pair.dir.File(".anna"));
-        std::this_thread::sleep_for(offset);
-        const pid_t bert = StartPalvek(Game(pair.dir, "bert.txt"), pair.dir.File(".bert"));
-        const Ended annaEnd = WaitForPalvek(anna, pair.dir.File(".anna"));
-        const Ended bertEnd = WaitForPalvek(bert, pair.dir.File(".bert"));
-        pair.Check(annaEnd, bertEnd, tableBefore,
-                   "second started after " + std::to_string(offset.count()) + " us");
-    });
-    std::printf("%d pairs of games in one directory, offsets 0 to %lld us\n", pairs,
-                static_cast<long long>(runUs));
+    PlayPairsAtOffsets(tableBefore, Pairs(), Game);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, TwoGames, testing::Bool(),

@@ -1,9 +1,5 @@
 #include "platform/machine/dosfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,12 +7,12 @@
 #include <vector>
 
 #include "platform/machine/clock.h"
+#include "platform/machine/host_files.h"
 #include "platform/machine/runtime_error.h"
 #include "platform/machine/safe_write.h"
 
 namespace {
 
-constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 // What follows the part of a file the game writes is kept when the file is saved, as writing
 // it in place kept it, but only in a file of a sensible size: a longer one is saved as that
 // part alone.
@@ -24,15 +20,14 @@ constexpr size_t kLongestKeptFile = 64 * 1024;
 
 // The DOS error nearest to an operating-system error when opening or creating a file.
 int OpenErrorCode(int err) {
+    if (IsNoRoomError(err)) {
+        return kErrorDiskFull;
+    }
     switch (err) {
         case ENOENT:
         case ENOTDIR:
         case ENAMETOOLONG:
             return kErrorFileNotFound;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return kErrorDiskFull;
         case ENOMEM:
             return kErrorOutOfMemory;
         default:
@@ -52,7 +47,7 @@ std::string OpenErrorText(int code, int err) {
             return "cannot be opened: no memory left";
         default:
             if (err != EACCES && err != EPERM && err != EROFS && err != EISDIR && err != 0) {
-                return std::string("cannot be opened: ") + std::strerror(err);
+                return "cannot be opened: " + DescribeSystemError(err);
             }
             return "cannot be opened for writing: access denied (read-only or a directory)";
     }
@@ -61,11 +56,10 @@ std::string OpenErrorText(int code, int err) {
 // The DOS error nearest to a failed safe write: where the operating system names no cause
 // that DOS knew, a failed open or rename denies access and a failed write finds no room.
 int WriteErrorCode(const WriteFailure& failure) {
+    if (IsNoRoomError(failure.error)) {
+        return kErrorDiskFull;
+    }
     switch (failure.error) {
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return kErrorDiskFull;
         case ENOENT:
         case ENOTDIR:
         case ENAMETOOLONG:
@@ -88,12 +82,6 @@ int WriteErrorCode(const WriteFailure& failure) {
     }
 }
 
-// Root may write any file, but a DOS program may not write a file marked read-only: a file
-// without any write permission bit counts as read-only for everyone.
-bool IsReadOnly(const struct stat& st) {
-    return (st.st_mode & kAnyWriteBit) == 0;
-}
-
 [[noreturn]] void FailOpen(const std::string& name, int code, int err = 0) {
     RunTimeError(code, name, OpenErrorText(code, err));
 }
@@ -103,67 +91,48 @@ bool IsReadOnly(const struct stat& st) {
                  "cannot be opened: it is not a regular file (a pipe, a device or a directory)");
 }
 
-// Opened without waiting, so that a pipe of the name cannot hold the program, and refused at
-// once unless it is a regular file that the program may write.
-int OpenExisting(const std::string& name) {
-    const int handle = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Refused at once unless it is a regular file that the program may write; a pipe of the name
+// cannot hold the program.
+int OpenExisting(const std::string& name, HostEntry& entry) {
+    int error = 0;
+    const int handle = OpenEntry(name, true, entry, error);
     if (handle < 0) {
-        FailOpen(name, errno == EISDIR ? kErrorAccessDenied : OpenErrorCode(errno), errno);
+        FailOpen(name, error == EISDIR ? kErrorAccessDenied : OpenErrorCode(error), error);
     }
-    struct stat st;
-    if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(handle);
+    if (!entry.regular) {
+        CloseEntry(handle);
         FailNotRegular(name);
     }
-    if (IsReadOnly(st)) {
-        ::close(handle);
+    if (entry.readOnly) {
+        CloseEntry(handle);
         FailOpen(name, kErrorAccessDenied);
     }
-    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
     return handle;
 }
 
 // A failed read or write ends the run, but the handle is released first, so that a run that
 // goes on in the same process (the tests, the fuzzers) does not run out of handles.
 [[noreturn]] void FailTransfer(DosFile& file, int code, const std::string& what) {
-    ::close(file.handle);
+    CloseEntry(file.handle);
     file.handle = -1;
     RunTimeError(code, file.name, what);
 }
 
-// Up to count bytes from the handle's position; fewer only at the end of the file.
-ssize_t ReadUpTo(int handle, uint8_t* out, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(handle, out + done, count - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+[[noreturn]] void FailRead(DosFile& file, int error) {
+    FailTransfer(file, kErrorReadPastEnd, "could not be read: " + DescribeSystemError(error));
 }
 
 // The whole file, or its first limit + 1 bytes when it is longer than limit.
-std::vector<uint8_t> ReadToEnd(DosFile& file, size_t limit) {
+std::vector<uint8_t> ReadToEnd(DosFile& file, uint64_t size, size_t limit) {
     std::vector<uint8_t> bytes;
-    struct stat st;
-    if (::fstat(file.handle, &st) == 0) {
-        bytes.reserve(std::min(static_cast<size_t>(st.st_size), limit + 1));
-    }
+    bytes.reserve(std::min(static_cast<size_t>(size), limit + 1));
     uint8_t chunk[4096];
     while (bytes.size() <= limit) {
-        const ssize_t n =
-            ReadUpTo(file.handle, chunk, std::min(sizeof chunk, limit + 1 - bytes.size()));
+        int error = 0;
+        const int64_t n =
+            ReadUpTo(file.handle, chunk, std::min(sizeof chunk, limit + 1 - bytes.size()), error);
         if (n < 0) {
-            FailTransfer(file, kErrorReadPastEnd,
-                         std::string("could not be read: ") + std::strerror(errno));
+            FailRead(file, error);
         }
         if (n == 0) {
             break;
@@ -191,19 +160,21 @@ void WriteWholeFile(const std::string& name, const uint8_t* bytes, size_t count)
 
 int FindDirectoryEntry(const std::string& name) {
     NotePlatformCall();
-    struct stat st;
-    if (::lstat(name.c_str(), &st) == 0) {
+    HostEntry entry;
+    const int error = LookAtEntry(name, false, entry);
+    if (error == 0) {
         return 0;
     }
-    if (errno == ENOENT || errno == ENOTDIR) {
+    if (error == ENOENT || error == ENOTDIR) {
         return kDosNoMoreFiles;
     }
-    return OpenErrorCode(errno);
+    return OpenErrorCode(error);
 }
 
 void ResetFile(DosFile& file, const std::string& name, int32_t recordSize) {
     NotePlatformCall();
-    file.handle = OpenExisting(name);
+    HostEntry entry;
+    file.handle = OpenExisting(name, entry);
     file.name = name;
     file.recordSize = recordSize < 1 ? 1 : recordSize;
 }
@@ -211,10 +182,10 @@ void ResetFile(DosFile& file, const std::string& name, int32_t recordSize) {
 void ReadRecords(DosFile& file, void* buffer, int32_t count) {
     NotePlatformCall();
     const size_t total = static_cast<size_t>(count) * static_cast<size_t>(file.recordSize);
-    const ssize_t n = ReadUpTo(file.handle, static_cast<uint8_t*>(buffer), total);
+    int error = 0;
+    const int64_t n = ReadUpTo(file.handle, buffer, total, error);
     if (n < 0) {
-        FailTransfer(file, kErrorReadPastEnd,
-                     std::string("could not be read: ") + std::strerror(errno));
+        FailRead(file, error);
     }
     if (static_cast<size_t>(n) < total) {
         FailTransfer(file, kErrorReadPastEnd, "is shorter than expected");
@@ -226,37 +197,36 @@ void CloseFile(DosFile& file) {
     if (file.handle < 0) {
         return;
     }
-    const int result = ::close(file.handle);
+    const int error = CloseEntry(file.handle);
     file.handle = -1;
-    if (result != 0 && errno != EINTR) {
+    if (error != 0) {
         RunTimeError(kErrorDiskFull, file.name,
-                     std::string("could not be closed: ") + std::strerror(errno));
+                     "could not be closed: " + DescribeSystemError(error));
     }
 }
 
 bool ReadFileIfWhole(const std::string& name, void* buffer, int32_t count) {
     NotePlatformCall();
-    const int handle = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    HostEntry entry;
+    int error = 0;
+    const int handle = OpenEntry(name, false, entry, error);
     if (handle < 0) {
         return false;
     }
-    struct stat st;
-    const bool regular = ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
-    const bool whole =
-        regular && ReadUpTo(handle, static_cast<uint8_t*>(buffer), static_cast<size_t>(count)) ==
-                       static_cast<ssize_t>(count);
-    ::close(handle);
+    const bool whole = entry.regular && ReadUpTo(handle, buffer, static_cast<size_t>(count),
+                                                 error) == static_cast<int64_t>(count);
+    CloseEntry(handle);
     return whole;
 }
 
 void ReplaceFile(const std::string& name, const void* bytes, int32_t count) {
     NotePlatformCall();
-    struct stat st;
-    if (::stat(name.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || IsReadOnly(st)) {
+    HostEntry entry;
+    if (LookAtEntry(name, true, entry) == 0) {
+        if (entry.directory || entry.readOnly) {
             FailOpen(name, kErrorAccessDenied);
         }
-        if (!S_ISREG(st.st_mode)) {
+        if (!entry.regular) {
             FailNotRegular(name);
         }
     }
@@ -266,9 +236,10 @@ void ReplaceFile(const std::string& name, const void* bytes, int32_t count) {
 void OverwriteFileStart(const std::string& name, const void* bytes, int32_t count) {
     NotePlatformCall();
     DosFile file;
-    file.handle = OpenExisting(name);
+    HostEntry entry;
+    file.handle = OpenExisting(name, entry);
     file.name = name;
-    std::vector<uint8_t> content = ReadToEnd(file, kLongestKeptFile);
+    std::vector<uint8_t> content = ReadToEnd(file, entry.size, kLongestKeptFile);
     CloseFile(file);
     if (content.size() > kLongestKeptFile) {
         std::fprintf(stderr, "palvek: %s is larger than %zu bytes; only its first %d are kept\n",

@@ -26,12 +26,6 @@ constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 07777;
 constexpr int kMaxLinks = 40;  // as the kernel follows them
 constexpr int kNameTries = 100;
-// How long a save waits for another program's lock on the directory, and how much longer once
-// the run has been asked to end (a signal); the pauses between tries grow to the longest.
-constexpr auto kLockPatience = std::chrono::seconds(10);
-constexpr auto kLockPatienceWhenEnding = std::chrono::seconds(1);
-constexpr auto kFirstLockPause = std::chrono::milliseconds(1);
-constexpr auto kLongestLockPause = std::chrono::milliseconds(20);
 constexpr int kSuffixLength = 6;
 // Room for the dot before and the suffix after the target's name within the longest name.
 constexpr size_t kLongestBase = NAME_MAX - 2 - kSuffixLength;
@@ -232,32 +226,6 @@ bool FitsInPlace(const struct stat& old, size_t size, int error) {
     return (error == ENOSPC || error == EDQUOT) && static_cast<uintmax_t>(old.st_size) >= size;
 }
 
-std::string Reason(int error) {
-    switch (error) {
-        case ENOSPC:
-        case EFBIG:
-            return "the disk is full";
-        case EDQUOT:
-            return "the disk quota is used up";
-        default:
-            return std::strerror(error);
-    }
-}
-
-bool gEndingWithoutLock = false;
-
-// Another game holds the lock only while it saves, a few milliseconds; a holder that keeps it
-// far longer (a game stopped with Ctrl+Z in its save, a program that locked the directory on
-// purpose) must not hold this game for ever: it goes on without the lock. Its own write is
-// still whole, and only the entries of such a holder may be missed.
-void ReportLockNotHad(const std::string& path, double waitedSeconds, bool endAsked) {
-    std::fprintf(stderr,
-                 "palvek: the directory of %s has been locked by another program for %.1f s; %s "
-                 "goes on without the lock\n",
-                 path.c_str(), waitedSeconds,
-                 endAsked ? "the run is asked to end, and" : "the save");
-}
-
 }  // namespace
 
 std::string FollowLinks(const std::string& path) {
@@ -323,68 +291,17 @@ std::optional<WriteFailure> WriteFileSafely(const std::string& path,
     return SyncDirectory(DirectoryOf(target));
 }
 
-std::string DescribeWriteFailure(const WriteFailure& failure) {
-    const std::string reason = Reason(failure.error);
-    switch (failure.step) {
-        case WriteStep::Open:
-            return "cannot be opened for writing: " + reason;
-        case WriteStep::Create:
-            return "cannot be saved: no new file can be made in " + failure.file + " (" + reason +
-                   ")";
-        case WriteStep::Write:
-            return "could not be written: " + reason;
-        case WriteStep::Sync:
-        case WriteStep::Close:
-            return "could not be written to the disk: " + reason;
-        case WriteStep::Rename:
-            return "could not be replaced: " + reason;
-        case WriteStep::SyncDirectory:
-            return "was written, but its directory " + failure.file +
-                   " could not be synced: " + reason;
-    }
-    return reason;
+int OpenDirectoryLock(const std::string& path) {
+    return ::open(DirectoryOf(FollowLinks(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-DirectoryLock::DirectoryLock(const std::string& path) {
-    handle_ = ::open(DirectoryOf(FollowLinks(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle_ < 0) {
-        return;
+LockTry TryDirectoryLock(int handle) {
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0) {
+        return LockTry::Had;
     }
-    const auto start = std::chrono::steady_clock::now();
-    auto deadline = start + kLockPatience;
-    bool endAsked = false;
-    for (auto pause = kFirstLockPause;; pause = std::min(2 * pause, kLongestLockPause)) {
-        if (::flock(handle_, LOCK_EX | LOCK_NB) == 0) {
-            return;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            break;  // a file system without locks
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (!endAsked && Hooks().EndAsked()) {
-            endAsked = true;
-            // Once the run has given the holder its time on the way to its end, the last saves
-            // of that end do not wait again.
-            deadline = gEndingWithoutLock ? now : std::min(deadline, now + kLockPatienceWhenEnding);
-        }
-        if (now >= deadline) {
-            if (!(endAsked && gEndingWithoutLock)) {
-                ReportLockNotHad(path, std::chrono::duration<double>(now - start).count(),
-                                 endAsked);
-            }
-            gEndingWithoutLock = gEndingWithoutLock || endAsked;
-            break;
-        }
-        // A signal cuts the pause short; the next turn sees it.
-        const timespec rest{0, static_cast<long>(std::chrono::nanoseconds(pause).count())};
-        ::nanosleep(&rest, nullptr);
-    }
-    ::close(handle_);
-    handle_ = -1;
+    return errno == EWOULDBLOCK || errno == EINTR ? LockTry::Busy : LockTry::Unsupported;
 }
 
-DirectoryLock::~DirectoryLock() {
-    if (handle_ >= 0) {
-        ::close(handle_);
-    }
+void CloseDirectoryLock(int handle) {
+    ::close(handle);
 }

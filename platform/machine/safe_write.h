@@ -6,15 +6,8 @@
 #include <span>
 #include <string>
 
-// The step of a safe write that failed: Open is the target itself, Create the new file beside
-// it.
-enum class WriteStep { Open, Create, Write, Sync, Close, Rename, SyncDirectory };
-
-struct WriteFailure {
-    WriteStep step;
-    int error;         // the operating system's error number
-    std::string file;  // the file or directory the step worked on
-};
+#include "platform/machine/directory_lock.h"
+#include "platform/machine/write_failure.h"
 
 // Replaces the whole content of path with bytes. The bytes go into a new file of a name no
 // other program uses, in the target's directory; it is synced, renamed over the target, and
@@ -36,25 +29,6 @@ struct WriteFailure {
 std::optional<WriteFailure> WriteFileSafely(const std::string& path,
                                             std::span<const uint8_t> bytes);
 
-// Plain words for a failure, such as "could not be written: the disk is full".
-std::string DescribeWriteFailure(const WriteFailure& failure);
-
 // The file a path names after following its symbolic links; the path itself when it is no
 // link, and the name a dangling link points to when that does not exist.
 std::string FollowLinks(const std::string& path);
-
-// Held while a program reads a file and writes it back: programs that share the directory of
-// the file (after its links) take turns. Where the directory cannot be locked (a file system
-// without locks), the holder goes on alone; every write is still whole. A lock another program
-// keeps for 10 s, or for 1 s more once the hooks say the run is asked to end, is not waited
-// for any longer: one line on stderr says so, and the holder goes on without it.
-class DirectoryLock {
-  public:
-    explicit DirectoryLock(const std::string& path);
-    ~DirectoryLock();
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
-
-  private:
-    int handle_ = -1;
-};

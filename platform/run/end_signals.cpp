@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 constexpr int kSignalExitBase = 128;
 
 // Lock-free, so the handler may touch it; taken with one exchange, so that a signal arriving
@@ -17,31 +15,17 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<bool> gEndAsked = false;
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+}  // namespace
+
 void NoteEndSignal(int signal) {
     int none = 0;
     gEndSignal.compare_exchange_strong(none, signal);
     gEndAsked = true;
 }
 
-void Install(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, nullptr);
-}
-
-}  // namespace
-
-void CatchEndSignals() {
+void ForgetEndSignal() {
     gEndSignal = 0;
     gEndAsked = false;
-    for (int signal : kEndSignals) {
-        Install(signal, NoteEndSignal);
-    }
-    for (int signal : kIgnoredSignals) {
-        Install(signal, SIG_IGN);
-    }
 }
 
 int PendingEndSignal() {

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/machine/host_files.h"
 #include "platform/machine/safe_write.h"
+#include "platform/machine/utf8_path.h"
 #include "platform/run/port_file.h"
 #include "platform/run/user_dirs.h"
 
@@ -16,7 +18,6 @@ const char* const kDataFiles[] = {"PALVEK.VGA", "PALVEC.VGA", "PALVEK.CGA",
 // The guide the game's start-up message points to ("siehe PALVEK.DOC"), installed with the
 // data files.
 constexpr const char* kGuide = "PALVEK.DOC";
-constexpr const char* kGameName = "palvek";
 // The largest data file the game reads is the 256-colour title picture, 64,768 bytes: an
 // installed file of far more is none of the game's, and is not read.
 constexpr size_t kLargestDataFileBytes = 1024 * 1024;
@@ -38,7 +39,7 @@ bool HoldsDataFiles(const fs::path& dir) {
 }
 
 fs::path InstalledDataDirectory() {
-    return InstalledShareDirectory() / PALVEK_DATA_FROM_SHARE;
+    return (InstalledShareDirectory() / PALVEK_DATA_FROM_SHARE).lexically_normal();
 }
 
 bool UsesPlayersDirectory(const PlatformOptions& options) {
@@ -49,7 +50,7 @@ bool UsesPlayersDirectory(const PlatformOptions& options) {
 // An installed file, read as the game's files are: a regular file of a data file's size at
 // most, opened without waiting.
 SmallFile ReadInstalled(const fs::path& path) {
-    return ReadSmallFile(path.string(), kLargestDataFileBytes);
+    return ReadSmallFile(Utf8Of(path), kLargestDataFileBytes);
 }
 
 // Brings a file into the current directory, the player's, unless the copy there is the
@@ -63,12 +64,12 @@ void BringFile(const fs::path& dir, const char* name, const std::string& bytes) 
         return;
     }
     if (copy.found == SmallFile::Link || copy.found == SmallFile::NotRegular) {
-        throw SetupError{(dir / name).string() + " is not a regular file (" +
+        throw SetupError{Utf8Of(dir / name) + " is not a regular file (" +
                          DescribeSmallFile(copy, bytes.size()) + "); remove it"};
     }
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     if (auto failure = WriteFileSafely(name, {data, bytes.size()})) {
-        throw SetupError{(dir / name).string() + " " + DescribeWriteFailure(*failure)};
+        throw SetupError{Utf8Of(dir / name) + " " + DescribeWriteFailure(*failure)};
     }
 }
 
@@ -82,7 +83,7 @@ void BringDataFiles(const fs::path& dir) {
         const fs::path installed = InstalledDataDirectory() / name;
         const SmallFile file = ReadInstalled(installed);
         if (file.found != SmallFile::Read) {
-            throw SetupError{installed.string() + ": " +
+            throw SetupError{Utf8Of(installed) + ": " +
                              DescribeSmallFile(file, kLargestDataFileBytes)};
         }
         BringFile(dir, name, file.bytes);
@@ -94,17 +95,15 @@ void BringDataFiles(const fs::path& dir) {
 }
 
 void MakeAbsolute(std::string& path, const fs::path& from) {
-    if (!path.empty() && fs::path(path).is_relative()) {
-        path = (from / path).string();
+    if (!path.empty() && PathOf(path).is_relative()) {
+        path = Utf8Of(from / PathOf(path));
     }
 }
 
 }  // namespace
 
 fs::path ProgramDirectory() {
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : program.parent_path();
+    return PathOf(ProgramFile()).parent_path();
 }
 
 fs::path InstalledShareDirectory() {
@@ -114,11 +113,11 @@ fs::path InstalledShareDirectory() {
 
 fs::path GameDirectory(const PlatformOptions& options) {
     if (!options.directory.empty()) {
-        return fs::absolute(options.directory).lexically_normal();
+        return fs::absolute(PathOf(options.directory)).lexically_normal();
     }
     if (UsesPlayersDirectory(options)) {
-        const fs::path home = UserDataHome();
-        return home.empty() ? home : home / kGameName;
+        const fs::path installed = InstalledDataDirectory();
+        return KeepsFilesInInstallation(installed) ? installed : PlayersGameDirectory();
     }
     std::error_code error;
     return fs::current_path(error);
@@ -138,7 +137,9 @@ bool EnterPlayersDirectory(PlatformOptions& options) {
         if (auto unfit = EnterPrivateDirectory(dir)) {
             throw SetupError{*unfit};
         }
-        BringDataFiles(dir);
+        if (dir != InstalledDataDirectory()) {
+            BringDataFiles(dir);
+        }
         for (std::string* path : {&options.keysFile, &options.recordFile, &options.screenshotFile,
                                   &options.soundLogFile}) {
             MakeAbsolute(*path, started);

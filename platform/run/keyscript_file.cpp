@@ -1,50 +1,37 @@
 #include "platform/run/keyscript_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "platform/machine/host_files.h"
 #include "platform/run/quoted.h"
 
 namespace {
 
 // Reads the whole file into text; the reason when it is no file a script can be read from.
 std::optional<std::string> ReadKeyScriptFile(const std::string& path, std::string& text) {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return std::string(std::strerror(errno));
+    HostEntry entry;
+    int error = 0;
+    const int handle = OpenEntry(path, false, entry, error);
+    if (handle < 0) {
+        return DescribeSystemError(error);
     }
-    struct stat st {};
     std::optional<std::string> why;
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
+    if (!entry.regular) {
         why = "it is not a regular file";
-    } else if (static_cast<uint64_t>(st.st_size) > kMaxKeyScriptBytes) {
+    } else if (entry.size > kMaxKeyScriptBytes) {
         why = "it is larger than 16 MB";
     } else {
         // One byte more than the limit tells a file that grew meanwhile.
-        text.resize(static_cast<size_t>(st.st_size) + 1);
-        size_t got = 0;
-        for (ssize_t n;
-             got < text.size() && (n = ::read(fd, &text[got], text.size() - got)) != 0;) {
-            if (n < 0 && errno != EINTR) {
-                why = std::strerror(errno);
-                break;
-            }
-            got += n > 0 ? static_cast<size_t>(n) : 0;
-        }
-        text.resize(got);
-        if (!why && got > static_cast<size_t>(st.st_size)) {
+        text.resize(static_cast<size_t>(entry.size) + 1);
+        const int64_t got = ReadUpTo(handle, text.data(), text.size(), error);
+        if (got < 0) {
+            why = DescribeSystemError(error);
+        } else if (static_cast<uint64_t>(got) > entry.size) {
             why = "it grew while it was read";
         }
+        text.resize(got < 0 ? 0 : static_cast<size_t>(got));
     }
-    ::close(fd);
+    CloseEntry(handle);
     return why;
 }
 

@@ -13,7 +13,9 @@
 #include "platform/machine/machine_hooks.h"
 #include "platform/machine/program.h"
 #include "platform/machine/speaker.h"
+#include "platform/machine/utf8_path.h"
 #include "platform/run/backend.h"
+#include "platform/run/console.h"
 #include "platform/run/end_signals.h"
 #include "platform/run/game_home.h"
 #include "platform/run/keyscript.h"
@@ -24,6 +26,7 @@
 #include "platform/run/ready_log.h"
 #include "platform/run/record.h"
 #include "platform/run/screenshot.h"
+#include "platform/run/signal_catcher.h"
 #include "platform/run/sound_log.h"
 
 namespace {
@@ -244,6 +247,7 @@ bool WriteFinalScreenshot() {
 }  // namespace
 
 int StartPlatform(int argc, char** argv, WindowOpener openWindow, ResultsKeeper keepResults) {
+    ConnectConsole();
     PlatformOptions options;
     try {
         options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -264,7 +268,7 @@ int StartPlatform(int argc, char** argv, WindowOpener openWindow, ResultsKeeper 
             ReportSetupFailure(kNoPlayersDirectory);
             return kExitOutputFailed;
         }
-        std::printf("%s\n", dir.c_str());
+        std::printf("%s\n", Utf8Of(dir).c_str());
         return 0;
     }
     if (!EnterPlayersDirectory(options)) {

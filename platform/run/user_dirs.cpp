@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kGameName = "palvek";
 constexpr mode_t kPrivateDirectoryMode = 0700;
 constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
 
@@ -94,6 +95,20 @@ fs::path UserConfigHome() {
 
 fs::path UserDataHome() {
     return BaseDirectory("XDG_DATA_HOME", fs::path(".local") / "share");
+}
+
+fs::path PortDirectory() {
+    const fs::path config = UserConfigHome();
+    return config.empty() ? config : config / kGameName;
+}
+
+fs::path PlayersGameDirectory() {
+    const fs::path data = UserDataHome();
+    return data.empty() ? data : data / kGameName;
+}
+
+bool KeepsFilesInInstallation(const fs::path&) {
+    return false;
 }
 
 std::optional<std::string> UnfitPrivateDirectory(const fs::path& dir) {

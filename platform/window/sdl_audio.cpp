@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <span>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "platform/window/sdl_desktop.h"
 #include "platform/window/sdl_stats.h"
 
 namespace {
@@ -26,32 +24,6 @@ SdlSpeaker::Clock::duration SamplesToDuration(int64_t samples, int rate) {
     return std::chrono::duration_cast<SdlSpeaker::Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(samples) / rate));
 }
-
-// The sound libraries under SDL (ALSA above all) write their complaints straight to the
-// terminal when there is no sound device; while a device is looked for they write to nowhere.
-class QuietTerminal {
-  public:
-    QuietTerminal() : saved_(dup(STDERR_FILENO)) {
-        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && nowhere >= 0) {
-            dup2(nowhere, STDERR_FILENO);
-        }
-        if (nowhere >= 0) {
-            close(nowhere);
-        }
-    }
-    ~QuietTerminal() {
-        if (saved_ >= 0) {
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-        }
-    }
-    QuietTerminal(const QuietTerminal&) = delete;
-    QuietTerminal& operator=(const QuietTerminal&) = delete;
-
-  private:
-    int saved_;
-};
 
 }  // namespace
 

@@ -3,8 +3,6 @@
 // thread only waits, hands pictures over and collects input; the window's thread does the rest.
 #include "platform/window/sdl_stats.h"
 
-#include <sys/prctl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "platform/run/end_signals.h"
 #include "platform/run/screenshot.h"
 #include "platform/run/window_module.h"
+#include "platform/window/sdl_desktop.h"
 #include "platform/window/sdl_window_thread.h"
 
 namespace {
@@ -33,8 +32,6 @@ constexpr auto kUnchangedRecheck = 8ms;
 // After a key the picture is looked at on every call for this long, so that what the key does
 // shows at once.
 constexpr auto kLookAfterKey = 250ms;
-// The sleeps are woken this precisely (the kernel's default slack is 50 microseconds).
-constexpr unsigned long kTimerSlackNs = 1000;
 constexpr int kMaxScreenshotNumber = 999;
 
 double Milliseconds(Clock::duration d) {
@@ -171,6 +168,6 @@ Backend* PalvekOpenWindow(const PlatformOptions* options) {
     if (!window->Start(*options)) {
         return nullptr;
     }
-    prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+    AskForPreciseWakeUps();
     return new SdlBackend(std::move(window), options->aspectCorrection);
 }

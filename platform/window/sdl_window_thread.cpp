@@ -1,9 +1,6 @@
 #include "platform/window/sdl_window_thread.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,15 +12,13 @@
 #include "platform/machine/program.h"
 #include "platform/realtime/controller_input.h"
 #include "platform/window/sdl_controllers.h"
+#include "platform/window/sdl_desktop.h"
 #include "platform/window/sdl_keymap.h"
 #include "platform/window/sdl_screen.h"
 #include "platform/window/sdl_stats.h"
 
 namespace {
 
-// The window's thread (and the renderer's helper threads it starts) yields the processor to
-// the game thread, whose waits must end on time.
-constexpr int kWindowThreadNice = 10;
 // The window's thread wakes for its events and for the game thread's wake-ups; this is only a
 // safety net.
 constexpr int kEventTimeoutMs = 500;
@@ -43,17 +38,6 @@ int64_t NowNs() {
         .count();
 }
 
-// Without any of these there is neither an X server nor a Wayland compositor to find, and
-// asking SDL would only fill the terminal with the complaints of the libraries it tries.
-bool MayHaveADisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"}) {
-        if (SDL_getenv(name) != nullptr) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // SDL falls back to drivers that show nothing when there is no display; such a window
 // counts only when SDL_VIDEODRIVER asked for it by name.
 bool ShowsOnADisplay() {
@@ -63,60 +47,6 @@ bool ShowsOnADisplay() {
     }
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     return asked != nullptr && driver == asked;
-}
-
-// Xlib's handler of a lost connection, as XSetIOErrorHandler takes it.
-using DisplayLostHandler = int (*)(void* display);
-using SetDisplayLostHandler = DisplayLostHandler (*)(DisplayLostHandler);
-
-// The window whose display connection is watched (one a process).
-std::atomic<SdlWindowThread*> gWatchedWindow = nullptr;
-
-// The thread that owns the window; Xlib may find the connection gone on the game thread
-// too, when it wakes the window's event wait.
-std::atomic<std::thread::id> gWindowThreadId;
-
-// Xlib calls this when the X server has gone, and ends the process if it returns, from under
-// the game in the middle of whatever it does. Instead the window counts as closed, so that
-// the game ends in order. The window's thread, inside Xlib with a dead connection, waits for
-// the process to end; the game thread leaves Xlib and SDL the way it came, as a closed window
-// does, and touches neither again.
-int OnDisplayLost(void*) {
-    std::fputs("palvek: the connection to the display was lost\n", stderr);
-    if (SdlWindowThread* window = gWatchedWindow.load()) {
-        window->DisplayLost();
-    }
-    if (std::this_thread::get_id() != gWindowThreadId.load()) {
-        throw OrderlyEnd{};
-    }
-    while (true) {
-        ::pause();
-    }
-}
-
-// Registered once the display is lost: the exit handlers of the graphics libraries would
-// wait for ever for the display lock that the thread stuck in Xlib holds. The program's own
-// output is complete by then; the process ends with its exit code and its files flushed.
-void EndWithoutLibraryCleanUp(int status, void*) {
-    std::fflush(nullptr);
-    ::_exit(status);
-}
-
-// SDL loads Xlib itself, at run time; its handler is set through the library SDL loaded.
-void WatchDisplayConnection(SdlWindowThread* window) {
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
-        return;
-    }
-    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (xlib == nullptr) {
-        return;
-    }
-    if (auto set = reinterpret_cast<SetDisplayLostHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) {
-        gWatchedWindow = window;
-        gWindowThreadId = std::this_thread::get_id();
-        set(OnDisplayLost);
-    }
-    ::dlclose(xlib);
 }
 
 }  // namespace
@@ -148,7 +78,7 @@ void SdlWindowThread::Stop() {
             // The thread waits inside Xlib for the end of the process, holding the display's
             // lock; nothing of SDL's video can be closed without a display.
             thread_.detach();
-            ::on_exit(EndWithoutLibraryCleanUp, nullptr);
+            EndWithoutLibraryCleanUp();
             return;
         }
     }
@@ -384,7 +314,7 @@ class SdlWindowThread::Window {
 };
 
 void SdlWindowThread::Run(const PlatformOptions& options) {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWindowThreadNice);
+    YieldToTheGameThread();
     // Ctrl+C is the platform's own signal handler's business.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::unique_ptr<SdlScreen> screen;
@@ -399,7 +329,8 @@ void SdlWindowThread::Run(const PlatformOptions& options) {
                        screen->RefreshHz();
             wakeEvent_ = SDL_RegisterEvents(1);
             SDL_StartTextInput();
-            WatchDisplayConnection(this);
+            WatchDisplayConnection(
+                [](void* window) { static_cast<SdlWindowThread*>(window)->DisplayLost(); }, this);
         } else {
             screen.reset();
         }
@@ -416,7 +347,7 @@ void SdlWindowThread::Run(const PlatformOptions& options) {
         window.Remember();
         SDL_StopTextInput();
     }
-    gWatchedWindow = nullptr;
+    StopWatchingDisplay();
     speaker_.reset();
     SDL_Quit();
 }

@@ -1,6 +1,8 @@
 // Whole-program runs for the tests of the game's files: with extra environment (the fault
 // shim), under another command (another user), started together, and ended by a time limit
 // that fails the test instead of hanging it. Also the table file written from the rules.
+// Started as each system starts programs (program_starts.cpp, program_starts_windows.cpp);
+// Windows has no fault shim, no other command and no stopped program.
 #pragma once
 #include <sys/types.h>
 
@@ -38,6 +40,9 @@ bool EndsWithin(pid_t pid, int limitMs);
 // Waits until a started program stops itself (SIGSTOP); false when it ended or the limit
 // passed first.
 bool WaitUntilStopped(pid_t pid, int limitMs = kRunTimeLimitMs);
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadText(const std::string& path);
 
 // True when a save left its new file (".NAME.xxxxxx") in the directory beside NAME.
 bool LeftBeside(const std::string& directory, const std::string& name);

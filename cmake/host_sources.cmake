@@ -1,0 +1,20 @@
+# Each system's own code lies in files of its own beside the rest: NAME_windows.cpp is the
+# Windows program's NAME.cpp, which every other build (Linux, the page) compiles instead. A
+# _windows file without such a counterpart is the Windows program's alone.
+function(palvek_host_sources list_name)
+    set(kept)
+    foreach(source IN LISTS ${list_name})
+        get_filename_component(path ${source} ABSOLUTE)
+        if(path MATCHES "_windows\\.cpp$")
+            if(WIN32)
+                list(APPEND kept ${source})
+            endif()
+        else()
+            string(REGEX REPLACE "\\.cpp$" "_windows.cpp" windows ${path})
+            if(NOT WIN32 OR NOT EXISTS ${windows})
+                list(APPEND kept ${source})
+            endif()
+        endif()
+    endforeach()
+    set(${list_name} ${kept} PARENT_SCOPE)
+endfunction()
