@@ -31,6 +31,7 @@ PALVEK_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang clang-forma
     libxtst-dev)  # the X test extension, for tools/measure_window.sh's key presses
 # The browser build and its test in headless Chromium (python3 serves the page).
 PALVEK_WEB_PACKAGES=(emscripten node-acorn chromium python3)
-# The Windows program: the cross-compiler, wine to run it, and dpkg-source, which unpacks the
-# source packages of the libraries tools/windows_deps.sh builds for it.
-PALVEK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev)
+# The Windows program: the cross-compiler, wine to run it, dpkg-source, which unpacks the
+# source packages of the libraries tools/windows_deps.sh builds for it, GoogleTest's sources for
+# its tests, and unzip for the test of its zip.
+PALVEK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev googletest unzip)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # From a fresh Debian or Ubuntu machine to every test run: installs what is missing, builds
 # with warnings as errors, runs the test suite, then runs it again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and gives each fuzz target a short run.
+# UndefinedBehaviorSanitizer, builds the Windows program and runs its tests under wine, and
+# gives each fuzz target a short run.
 #
 #   tools/test.sh            everything, as CI runs it
 #   tools/test.sh --quick    the format check, the ci build and its suite; installs nothing
@@ -21,7 +22,7 @@ esac
 if ! $quick; then
     source "$top/tools/packages.sh"
     install_missing_packages "${PALVEK_BUILD_PACKAGES[@]}" "${PALVEK_TEST_PACKAGES[@]}" \
-        "${PALVEK_WEB_PACKAGES[@]}"
+        "${PALVEK_WEB_PACKAGES[@]}" "${PALVEK_WINDOWS_PACKAGES[@]}"
 fi
 jobs="$(nproc)"
 
@@ -77,6 +78,9 @@ if ! $quick; then
     step "asan build" build asan
     step "asan tests" ctest --preset asan -j"$jobs" -E 'window|wayland|web_e2e'
     step "asan window tests" ctest --preset asan-window -j"$jobs"
+
+    echo "== the Windows program: cross-built with mingw-w64, tested under wine"
+    step "windows" env JOBS="$jobs" tools/windows_test.sh "$top/build-ci/palvek"
 
     echo "== fuzz targets, 30 s each"
     step "fuzz targets" tools/run_fuzzers.sh 30

@@ -14,7 +14,9 @@
 # zlib and libpng are built static, so the program carries them; SDL2 is built as SDL2.dll
 # with its import library, so that only a run with a window loads it. apt finds the sources
 # through a deb-src entry the script writes for the suites the system already uses,
-# /etc/apt/sources.list.d/palvek-src.sources (as root, or through sudo).
+# /etc/apt/sources.list.d/palvek-src.sources (as root, or through sudo). GoogleTest, for the
+# tests of the Windows program, is built static from the sources Debian's package googletest
+# installs in /usr/src/googletest.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 source "$top/tools/packages.sh"
@@ -32,9 +34,12 @@ recipe=1
 
 # Each library: the Debian package whose version the Linux build uses, and its source package,
 # in the order they are built (libpng needs zlib).
-libraries=(zlib libpng sdl2)
-declare -A dev_package=([zlib]=zlib1g-dev [libpng]=libpng-dev [sdl2]=libsdl2-dev)
-declare -A source_package=([zlib]=zlib [libpng]=libpng1.6 [sdl2]=libsdl2)
+libraries=(zlib libpng sdl2 googletest)
+declare -A dev_package=([zlib]=zlib1g-dev [libpng]=libpng-dev [sdl2]=libsdl2-dev
+    [googletest]=googletest)
+declare -A source_package=([zlib]=zlib [libpng]=libpng1.6 [sdl2]=libsdl2 [googletest]=googletest)
+# Built from what the package installs, not from a source package.
+googletest_sources=/usr/src/googletest
 
 log() { echo "PALVEK Windows libraries: $*" >&2; }
 
@@ -76,6 +81,9 @@ if ! read_linux_versions; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     read_linux_versions || { log "apt knows no version of ${dev_package[*]}"; exit 1; }
 fi
+# GoogleTest's sources are the installed package's.
+install_missing_packages googletest
+linux_version[googletest]="$(dpkg-query -W -f='${Version}' googletest)"
 
 # What the stamp of a library starts with once it is built: its version, the recipe, and the
 # stamps of what it was built against.
@@ -174,6 +182,14 @@ source_versions() {
 # the given folder; sets source_dir and source_version.
 fetch_source() {
     local library="$1" fetch="$2" package="${source_package[$1]}" version
+    if [ "$library" = googletest ]; then
+        rm -rf "$fetch"
+        mkdir -p "$fetch"
+        cp -a "$googletest_sources" "$fetch/googletest"
+        source_dir="$fetch/googletest"
+        source_version="${linux_version[googletest]}"
+        return 0
+    fi
     for version in $(source_versions "$package" "${linux_version[$library]}"); do
         rm -rf "$fetch"
         mkdir -p "$fetch"
@@ -230,6 +246,10 @@ build_libpng() {
     cmake_build "$1" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF
 }
 
+build_googletest() {
+    cmake_build "$1" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
+}
+
 build_sdl2() {
     cmake_build "$1" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
 }
@@ -269,8 +289,10 @@ if ! $all_current; then
     sources_ready=false
     for library in "${libraries[@]}"; do
         stamp_is_current "$library" && continue
-        $sources_ready || prepare_apt_sources
-        sources_ready=true
+        if [ "$library" != googletest ] && ! $sources_ready; then
+            prepare_apt_sources
+            sources_ready=true
+        fi
         build_library "$library"
     done
 fi

@@ -1,7 +1,8 @@
 // Paints the picture and brick-image files of all three display set-ups and writes the
 // player's guide: palvek_artwork OUTPUT_DIRECTORY. With --icons, paints the program's icon
 // in every size into an icon theme's tree instead: palvek_artwork --icons THEME_DIRECTORY; with
-// --web-icons, the page's icons: palvek_artwork --web-icons DIRECTORY.
+// --web-icons, the page's icons: palvek_artwork --web-icons DIRECTORY; with --ico, the Windows
+// program's icon file: palvek_artwork --ico ICON_FILE.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -111,15 +112,25 @@ void WriteGuide(const std::string& dir) {
     WriteFile(dir + "/PALVEK.DOC", Bytes(text.begin(), text.end()));
 }
 
-void WriteIconFile(const std::filesystem::path& path, int size, const Bytes& rgba) {
+Bytes EncodePng(const Bytes& rgba, int size) {
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(size);
     image.height = static_cast<png_uint_32>(size);
     image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
-        throw std::runtime_error("cannot write " + path.string() + ": " + image.message);
+    png_alloc_size_t length = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &length, 0, rgba.data(), 0, nullptr)) {
+        throw std::runtime_error(std::string("cannot encode an icon: ") + image.message);
     }
+    Bytes png(length);
+    if (!png_image_write_to_memory(&image, png.data(), &length, 0, rgba.data(), 0, nullptr)) {
+        throw std::runtime_error(std::string("cannot encode an icon: ") + image.message);
+    }
+    return png;
+}
+
+void WriteIconFile(const std::filesystem::path& path, int size, const Bytes& rgba) {
+    WriteFile(path.string(), EncodePng(rgba, size));
 }
 
 // THEME/NxN/apps/palvek.png, as the desktop's icon themes lay them out.
@@ -142,22 +153,87 @@ void WriteWebIcons(const std::string& dir) {
                   kMaskableIconSize, PaintMaskableIcon(kMaskableIconSize));
 }
 
+void AppendLittleEndian(Bytes& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
+
+// An icon picture as Windows' icon files held them before PNG: the bitmap's header (its height
+// counts the mask too), the blue, green, red and alpha bytes from the bottom row up, then the
+// mask of one bit a pixel, which the alpha bytes make redundant and is left clear.
+Bytes IconBitmap(const Bytes& rgba, int size) {
+    constexpr uint32_t kHeaderBytes = 40;
+    constexpr int kBitsPerPixel = 32;
+    const int maskRowBytes = (size + 31) / 32 * 4;
+    Bytes bitmap;
+    AppendLittleEndian(bitmap, kHeaderBytes, 4);
+    AppendLittleEndian(bitmap, static_cast<uint32_t>(size), 4);
+    AppendLittleEndian(bitmap, static_cast<uint32_t>(2 * size), 4);
+    AppendLittleEndian(bitmap, 1, 2);  // planes
+    AppendLittleEndian(bitmap, kBitsPerPixel, 2);
+    bitmap.resize(kHeaderBytes, 0);  // no compression; the sizes and colour counts unused
+    for (int y = size - 1; y >= 0; --y) {
+        for (int x = 0; x < size; ++x) {
+            const uint8_t* pixel = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+            bitmap.insert(bitmap.end(), {pixel[2], pixel[1], pixel[0], pixel[3]});
+        }
+    }
+    bitmap.resize(bitmap.size() + static_cast<size_t>(maskRowBytes) * size, 0);
+    return bitmap;
+}
+
+// The Windows program's icon file, which its resources carry: the sizes Explorer and the task
+// bar ask for, the large ones as PNG.
+void WriteWindowsIcon(const std::string& path) {
+    constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
+    constexpr int kLargestBitmap = 64;
+    constexpr uint32_t kDirectoryBytes = 6;
+    constexpr uint32_t kEntryBytes = 16;
+    std::vector<Bytes> pictures;
+    for (int size : kSizes) {
+        const Bytes rgba = PaintIcon(size);
+        pictures.push_back(size <= kLargestBitmap ? IconBitmap(rgba, size) : EncodePng(rgba, size));
+    }
+    Bytes file;
+    AppendLittleEndian(file, 0, 2);
+    AppendLittleEndian(file, 1, 2);  // an icon, not a cursor
+    AppendLittleEndian(file, static_cast<uint32_t>(pictures.size()), 2);
+    uint32_t offset = kDirectoryBytes + kEntryBytes * static_cast<uint32_t>(pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const auto side = static_cast<uint8_t>(kSizes[i] % 256);  // 0 stands for 256
+        file.insert(file.end(), {side, side, 0, 0});
+        AppendLittleEndian(file, 1, 2);
+        AppendLittleEndian(file, 32, 2);
+        AppendLittleEndian(file, static_cast<uint32_t>(pictures[i].size()), 4);
+        AppendLittleEndian(file, offset, 4);
+        offset += static_cast<uint32_t>(pictures[i].size());
+    }
+    for (const Bytes& picture : pictures) {
+        file.insert(file.end(), picture.begin(), picture.end());
+    }
+    WriteFile(path, file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
-    const bool icons = mode == "--icons";
-    const bool webIcons = mode == "--web-icons";
-    if (argc != 2 && !icons && !webIcons) {
+    void (*const paintIcons)(const std::string&) = mode == "--icons"       ? WriteIcons
+                                                   : mode == "--web-icons" ? WriteWebIcons
+                                                   : mode == "--ico"       ? WriteWindowsIcon
+                                                                           : nullptr;
+    if (argc != 2 && paintIcons == nullptr) {
         std::fprintf(stderr,
                      "usage: palvek_artwork OUTPUT_DIRECTORY\n"
                      "       palvek_artwork --icons THEME_DIRECTORY\n"
-                     "       palvek_artwork --web-icons DIRECTORY\n");
+                     "       palvek_artwork --web-icons DIRECTORY\n"
+                     "       palvek_artwork --ico ICON_FILE\n");
         return 64;
     }
     try {
-        if (icons || webIcons) {
-            (icons ? WriteIcons : WriteWebIcons)(argv[2]);
+        if (paintIcons != nullptr) {
+            paintIcons(argv[2]);
             return 0;
         }
         const std::string dir = argv[1];
