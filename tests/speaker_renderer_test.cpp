@@ -180,6 +180,16 @@ INSTANTIATE_TEST_SUITE_P(
                       VolumeCase{"silent", 0, 0.0f}, VolumeCase{"above_full_is_full", 1000, 0.25f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// From phase 0, 30 steps of 800 Hz at 48000 Hz end a hair below half a period, where adding
+// the half rounds to a whole one: the falling edge there must not shoot above the wave.
+TEST(SpeakerRendererTest, AnEdgeAHairBeforeHalfAPeriodStaysWithinTheWave) {
+    for (int32_t hz : {800, 1600, 2400}) {
+        const auto samples = Render({{0.0, hz}}, 20.0);
+        const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+        EXPECT_LE(std::max(-*low, *high), kSpeakerAmplitude * 1.001f) << hz << " Hz";
+    }
+}
+
 TEST(SpeakerRendererTest, HighTonesDoNotFoldBackAsAliases) {
     // The seventh harmonic of 7000 Hz (49000 Hz) would fold back to 1000 Hz, a seventh as
     // loud as the tone itself in a naive square wave.

@@ -67,9 +67,12 @@ float SpeakerRenderer::NextSample() {
     ApplyDueEvents();
     double value = 0.0;
     if (step_ > 0.0) {
-        const double half = std::fmod(phase_ + 0.5, 1.0);
-        value = (phase_ < 0.5 ? 1.0 : -1.0) + EdgeCorrection(phase_, step_) -
-                EdgeCorrection(half, step_);
+        // The phase of the falling edge. Just below 0.5, phase + 0.5 may round to 1.0: it must
+        // stay there, the end of the period, and not wrap to 0, where the rising edge's
+        // correction would double the wave for a sample.
+        const bool high = phase_ < 0.5;
+        const double half = high ? phase_ + 0.5 : phase_ - 0.5;
+        value = (high ? 1.0 : -1.0) + EdgeCorrection(phase_, step_) - EdgeCorrection(half, step_);
         phase_ += step_;
         phase_ -= std::floor(phase_);
     }
