@@ -65,8 +65,9 @@ def shared(big_path, raw_path):
     print(width, height, len(palette), raw_width, raw_height)
 
 
-def xwd(path):
-    """Width, height and 0xRRGGBB pixels of an xwd picture of 24 or 32 bits a pixel."""
+def xwd(path, rows=None, columns=None):
+    """Width, height and the 0xRRGGBB pixels of an xwd picture of 24 or 32 bits a pixel: every
+    row and column, or only those of the ranges given (quick enough to poll a screen)."""
     data = open(path, "rb").read()
     fields = struct.unpack(">25I", data[:100])
     header_size, width, height, byte_order = fields[0], fields[4], fields[5], fields[7]
@@ -76,17 +77,17 @@ def xwd(path):
     size = bits_per_pixel // 8
     start = header_size + 12 * colours
     order = "little" if byte_order == 0 else "big"
-    rows = []
-    for y in range(height):
-        line = data[start + y * bytes_per_line:start + y * bytes_per_line + size * width]
-        rows.append([int.from_bytes(line[i:i + size], order) & 0xFFFFFF
-                     for i in range(0, size * width, size)])
-    return width, height, rows
+    pixels = []
+    for y in rows if rows is not None else range(height):
+        line = start + y * bytes_per_line
+        pixels.append([int.from_bytes(data[line + size * x:line + size * x + size], order) & 0xFFFFFF
+                       for x in (columns if columns is not None else range(width))])
+    return width, height, pixels
 
 
 def count(path, x0, y0, x1, y1, colour):
-    _, _, rows = xwd(path)
-    print(sum(row[x0:x1 + 1].count(colour) for row in rows[y0:y1 + 1]))
+    _, _, pixels = xwd(path, range(y0, y1 + 1), range(x0, x1 + 1))
+    print(sum(row.count(colour) for row in pixels))
 
 
 if __name__ == "__main__":
