@@ -92,6 +92,12 @@ players-directory-anyones|platform/run/user_dirs.cpp|s/if \(st\.st_uid != ::gete
 players-copy-follows-links|platform/run/game_home.cpp|s/ReadSmallFile\(name, bytes\.size\(\), false\)/ReadSmallFile(name, bytes.size(), true)/
 output-through-a-link|platform/run/output_file.cpp|s/NamesAGameFile\(path\) \|\| NamesAGameFile\(FollowLinks\(path\)\)/NamesAGameFile(path)/
 settings-kept-without-end|platform/machine/dosfile.cpp|s/kLongestKeptFile = 64 \* 1024;/kLongestKeptFile = SIZE_MAX - 1;/
+controller-a-throws-the-brick|platform/realtime/controller_table.cpp|s/"A = SPACE          #/"A = x              #/
+controller-no-quit-on-the-title|platform/realtime/controller_table.cpp|s/"LB\+START = F4      #/"LB+START = F5      #/
+controller-shift-held-by-every-pad|platform/realtime/controller_input.cpp|s/Held& held = pads_\[pad\];/Held\& held = pads_[0];/
+controller-removal-keeps-what-it-held|platform/realtime/controller_input.cpp|s/\n\s*pads_\.erase\(pad\);//
+controller-repeats-at-once|platform/realtime/controller_input.cpp|s/now \+ kRepeatDelay/now + kRepeatInterval/
+picker-sharp-s-missing|platform/realtime/name_picker.cpp|s/\\x81\\xe1\./\\x81\\xe2./
 EOF
 )
 
