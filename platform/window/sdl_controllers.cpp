@@ -103,10 +103,10 @@ SdlControllers::SdlControllers() : input_(LoadTable()) {
     // otherwise.
     SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+    // Before SDL looks for controllers: one connected before the start, which SDL knows only
+    // from the player's mappings, is found a controller then or never.
+    AddPlayersMappings();
     started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (started_) {
-        AddPlayersMappings();
-    }
 }
 
 SdlControllers::~SdlControllers() {
