@@ -21,7 +21,8 @@ per_round=$(((presses + rounds - 1) / rounds))
 scratch=$(mktemp -d /tmp/palvek-measure-XXXXXX)
 source "$root/tests/support/virtual_display.sh"
 floor_pid=
-trap '[ -n "$floor_pid" ] && kill "$floor_pid" 2>/dev/null; end_own_processes' EXIT
+# Under set -e a kill of a process already gone would end the trap before the X server's.
+trap 'set +e; [ -n "$floor_pid" ] && kill "$floor_pid" 2>/dev/null; end_own_processes' EXIT
 # The game's remembered window and files stay in the scratch directory.
 export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
 
