@@ -25,6 +25,7 @@ usage: web_phone.py PAGE_DIR PALVEK DATA_DIR OUT_DIR
 Exit code 77 (skipped) when the page was not built (PAGE_DIR "none") or Chromium is missing."""
 
 import base64
+import gzip
 import json
 import os
 import re
@@ -599,8 +600,11 @@ def check_guides(phone, data, scratch):
     """Download the guide: PALVEK.DOC as the game has it, and PALVEK.txt as it is installed."""
     downloads = tempfile.mkdtemp(prefix="downloads-", dir=scratch)
     phone.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
-    installed = {"PALVEK.DOC": os.path.join(data, "PALVEK.DOC"),
-                 "PALVEK.txt": os.path.join(data, "..", "dist", "PALVEK.txt")}
+    # The UTF-8 guide is installed compressed, as the documentation is.
+    with open(os.path.join(data, "PALVEK.DOC"), "rb") as doc:
+        installed = {"PALVEK.DOC": doc.read()}
+    with gzip.open(os.path.join(data, "..", "dist", "PALVEK.txt.gz")) as guide:
+        installed["PALVEK.txt"] = guide.read()
     for button, name in (("#guide", "PALVEK.DOC"), ("#guide-utf8", "PALVEK.txt")):
         phone.click(button)
         path = os.path.join(downloads, name)
@@ -609,9 +613,9 @@ def check_guides(phone, data, scratch):
             if time.monotonic() > deadline:
                 fail("%s gave no %s to download" % (button, name))
             time.sleep(0.05)
-        with open(path, "rb") as got, open(installed[name], "rb") as want:
-            if got.read() != want.read():
-                fail("the page's %s is not the build's %s" % (name, installed[name]))
+        with open(path, "rb") as got:
+            if got.read() != installed[name]:
+                fail("the page's %s is not the build's" % name)
     say("the guide downloads as PALVEK.DOC (code page 437) and as PALVEK.txt (UTF-8)")
 
 
