@@ -27,12 +27,16 @@ wine_processes() {
 }
 
 # Ends the server and then, by id, what is left of the prefix's processes (services.exe and
-# the others outlive it; winedevice.exe ignores SIGTERM).
+# the others outlive it; winedevice.exe ignores SIGTERM). Never fails, so that a caller's
+# set -e cannot cut it short in an exit trap: a process may be gone by the time it is ended.
 wine_end_prefix() {
     local prefix=$1 server=$2 pid
-    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+    fi
     for pid in $(wine_processes "$prefix"); do
-        kill -KILL "$pid" 2>/dev/null
+        kill -KILL "$pid" 2>/dev/null || true
     done
 }
 
@@ -84,6 +88,8 @@ wine_start() {
 }
 
 wine_end() {
-    [ -n "${WINEPREFIX:-}" ] && wine_end_prefix "$WINEPREFIX" "$wine_server_pid"
+    if [ -n "${WINEPREFIX:-}" ]; then
+        wine_end_prefix "$WINEPREFIX" "$wine_server_pid"
+    fi
     wine_server_pid=
 }
