@@ -96,7 +96,7 @@ peak=$(od -An -td2 -v "$scratch/audio.raw" | tr -s ' ' '\n' | sed 's/-//' | sort
 # As from Explorer (start.exe starts it through the shell, as a double click does): no console
 # and nowhere for stderr. A missing data file is run-time error 2, in a box; its OK ends the
 # program with that code. Headless, so that the only window the run shows is the box.
-rm "$games/PALVEK/PALVEC.VGA"
+mv "$games/PALVEK/PALVEC.VGA" "$games/PALVEK/PALVEC.VGA.kept"
 echo "wait 100 F2" >"$scratch/started/box.keys"
 wine start /wait "$program" --headless --keys 'Z:'"$scratch/started/box.keys" V \
     </dev/null >/dev/null 2>&1 &
@@ -109,4 +109,15 @@ wait "$game_pid"
 code=$?
 game_pid=
 [ "$code" -eq 2 ] || fail "exit code $code after the missing data file, not 2"
-echo "windows window: title, keys, name and table, and the message box"
+# SDL2.dll is loaded only when a window opens: a headless run goes without it, and a run that
+# wants a window says which file is missing and goes on as without a display.
+cp "$games/PALVEK/PALVEC.VGA.kept" "$games/PALVEK/PALVEC.VGA"
+rm "$games/PALVEK/SDL2.dll"
+wine "$program" --headless --keys 'Z:'"$scratch/expected/keys.txt" V >out.txt 2>err.txt
+code=$?
+[ "$code" -eq 0 ] || fail "without SDL2.dll a headless run ends with $code: $(cat err.txt)"
+wine "$program" V >out.txt 2>err.txt
+code=$?
+[ "$code" -eq 0 ] || fail "without SDL2.dll a run that wants a window ends with $code"
+grep -q 'no window: .*SDL2.dll' err.txt || fail "no line naming SDL2.dll: $(cat err.txt)"
+echo "windows window: title, keys, name and table, the message box, and no SDL2.dll"
