@@ -50,8 +50,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         printf("%lld %lld %ld %ld\n", Microseconds(end) - Microseconds(start),
-               ProcessorMicroseconds(&usage), usage.ru_minflt + usage.ru_majflt,
-               usage.ru_maxrss);
+               ProcessorMicroseconds(&usage), usage.ru_minflt + usage.ru_majflt, usage.ru_maxrss);
     }
     return 0;
 }
