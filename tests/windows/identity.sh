@@ -4,7 +4,8 @@
 # byte: the final screenshot, the sound log, the record, the table, the settings and every shot
 # of the way. Their exit codes and lines (with Windows' line ends as Linux's) are the same too.
 # The scripts: the tour of every screen (tests/golden/tour.keys) and a long game generated
-# here, with every key of play.
+# here, with every key of play. The screenshot's name has an umlaut and a space, as the
+# player's names may: it must come out the same name, in UTF-8.
 #
 # usage: identity.sh LINUX_PALVEK WINDOWS_PALVEK DATA_DIR TOUR_KEYS
 # Under wine in WINEPREFIX when it is set (the test command's prefix), else in one of its own.
@@ -51,7 +52,7 @@ play() {
     cp "$scratch/$2.keys" "$dir/keys.txt"
     local run=("$linux")
     [ "$1" = windows ] && run=(wine "$windows")
-    (cd "$dir" && "${run[@]}" --headless --keys keys.txt --screenshot final.png \
+    (cd "$dir" && "${run[@]}" --headless --keys keys.txt --screenshot "Jürgen ö.png" \
         --sound-log sound.log --record record.keys "$3" >stdout 2>stderr </dev/null
         echo $? >exit-code)
     sed -i 's/\r$//' "$dir/stdout" "$dir/stderr"
@@ -65,7 +66,7 @@ for script in tour game; do
         play windows "$script" "$letter"
         left="$scratch/$script-$letter-linux"
         right="$scratch/$script-$letter-windows"
-        [ -s "$left/final.png" ] && [ -s "$left/sound.log" ] && [ -s "$left/PALVEK.TOP" ] ||
+        [ -s "$left/Jürgen ö.png" ] && [ -s "$left/sound.log" ] && [ -s "$left/PALVEK.TOP" ] ||
             fail "$script in $letter: the Linux run left no screenshot, sound log or table"
         differ=$(diff -rq "$left" "$right") ||
             fail "$script in $letter: the Windows run differs: $differ"
