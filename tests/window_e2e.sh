@@ -81,7 +81,7 @@ wait_for_game
 # written, one line saying why. It needs an X server of its own to lose.
 mkdir "$scratch/lost" && cp "$data"/* "$scratch/lost/" && cd "$scratch/lost"
 exec 4<> <(:)
-Xvfb -displayfd 4 -screen 0 640x480x24 -nolisten tcp >xvfb.log 2>&1 &
+Xvfb -displayfd 4 -screen 0 640x480x24 -nolisten tcp -noreset >xvfb.log 2>&1 &
 lost_xvfb_pid=$!
 trap 'kill "$lost_xvfb_pid" 2>/dev/null; end_own_processes' EXIT
 read -r -t 10 lost_display <&4 || fail "the second Xvfb did not start"

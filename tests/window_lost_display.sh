@@ -86,7 +86,7 @@ done
 
 # The X server itself goes away while the game waits at the question.
 exec 4<> <(:)
-Xvfb -displayfd 4 -screen 0 640x480x24 -nolisten tcp >"$scratch/xvfb2.log" 2>&1 &
+Xvfb -displayfd 4 -screen 0 640x480x24 -nolisten tcp -noreset >"$scratch/xvfb2.log" 2>&1 &
 lost_xvfb_pid=$!
 trap 'kill "$lost_xvfb_pid" 2>/dev/null; end_own_processes' EXIT
 read -r -t 10 lost_display <&4 || fail "the second Xvfb did not start"

@@ -31,11 +31,14 @@ xev_pid=$!
 marks=0
 # Sets a property of its own on the root window until the log has seen it (the first mark
 # also waits for xev to listen): whatever the server did before is in the log by then.
+# A watch that has ended sees nothing more: that fails at once, with what xev said.
 mark() {
     marks=$((marks + 1))
     local name="PALVEK_MARK_$marks"
-    await "xprop -root -f $name 8s -set $name $marks && grep -q '($name)' events.log" ||
+    await "! kill -0 $xev_pid 2>/dev/null ||
+        { xprop -root -f $name 8s -set $name $marks && grep -q '($name)' events.log; }" ||
         fail "the event log never saw mark $marks"
+    kill -0 "$xev_pid" 2>/dev/null || fail "xev ended before mark $marks: $(tail -3 events.log)"
 }
 # The windows created or mapped between the last two marks.
 windows_between_marks() {

@@ -13,8 +13,10 @@ end_own_processes() {
 trap end_own_processes EXIT
 
 # Starts Xvfb on a display number it picks itself and exports DISPLAY; false when it cannot.
-# Without -noreset the server starts afresh whenever its last client leaves, and forgets the
-# keyboard layout that setxkbmap gave it before the game connects.
+# Without -noreset the server starts afresh whenever its last client leaves: it forgets the
+# keyboard layout that setxkbmap gave it before the game connects, and a client connecting
+# while the last one leaves is thrown off by the reset (xev or the game "unable to open
+# display").
 start_virtual_display() {
     exec 3<> <(:)
     Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
