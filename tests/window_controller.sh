@@ -91,7 +91,7 @@ recorded() {
 # The picker's cursor is on the X server's screen, which shows the window (xwd reads it).
 cursor_seen() {
     xwd -root -silent >screen.xwd &&
-        [ "$(python3 "$pictures" count screen.xwd 0 0 1023 767 "$cursor_colour")" -gt 0 ]
+        [ "$("$python3" "$pictures" count screen.xwd 0 0 1023 767 "$cursor_colour")" -gt 0 ]
 }
 
 # ---- a whole run by buttons alone, the default table

@@ -56,7 +56,7 @@ rank1=$(head -c 7 PALVEK.TOP | od -An -tx1 | tr -d ' \n')
 [ "$rank1" = "064a817267656e" ] || fail "rank 1 of PALVEK.TOP is $rank1, not Jürgen"
 
 [ -s shot.png ] || fail "no screenshot"
-colours=$(python3 "$tools/indexed_png.py" shot.png)
+colours=$("$python3" "$tools/indexed_png.py" shot.png)
 [ "$colours" -gt 1 ] || fail "the screenshot is blank"
 
 peak=$(od -An -td2 -v audio.raw | tr -s ' ' '\n' | sed 's/-//' | sort -n | tail -1)

@@ -28,7 +28,7 @@ peak_of_game() {
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw timeout 60 \
         "$palvek" --keys game.keys "$@" V >out.txt 2>err.txt ||
         fail "palvek $* ended with $?: $(cat err.txt)"
-    python3 -c 'import array, sys
+    "$python3" -c 'import array, sys
 samples = array.array("h", open(sys.argv[1], "rb").read())
 print(max((abs(s) for s in samples), default=0))' audio.raw
 }

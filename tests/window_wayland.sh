@@ -41,6 +41,7 @@ fail() {
     exit 1
 }
 source "$(dirname "$0")/support/await.sh"
+source "$(dirname "$0")/support/python.sh"
 skip() {
     echo "window_wayland: skipped: $*" >&2
     exit "$kSkipped"
@@ -95,7 +96,7 @@ await '"${on_sway[@]}" -t get_inputs | grep -q virtual_keyboard' ||
     fail "the virtual keyboard did not reach the seat"
 # True when the desktop's focused view is the game's window.
 game_focused() {
-    "${on_sway[@]}" -t get_tree 2>/dev/null | python3 -c '
+    "${on_sway[@]}" -t get_tree 2>/dev/null | "$python3" -c '
 import json, sys
 def views(node):
     yield node
@@ -143,7 +144,7 @@ rank1=$(head -c 7 PALVEK.TOP | od -An -tx1 | tr -d ' \n')
 [ "$rank1" = "064a817267656e" ] || fail "rank 1 of PALVEK.TOP is $rank1, not Jürgen"
 grep -q "chr:129" keys.rec || fail "the umlaut did not reach the game: $(cat keys.rec)"
 
-colours=$(python3 - desktop.ppm <<'PY'
+colours=$("$python3" - desktop.ppm <<'PY'
 import sys
 data = open(sys.argv[1], "rb").read()
 fields, pos = [], 0

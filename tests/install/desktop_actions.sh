@@ -68,7 +68,7 @@ for case in "${cases[@]}"; do
     xdotool key F4
     wait_for_game
     [ "$game_code" = 0 ] || fail "$action: F4 on the title ended with $game_code: $(cat err.txt)"
-    seen=$(python3 "$pictures" shared "$games/palvek-001.png" "$scratch/title-$letter.png" 2>&1) ||
+    seen=$("$python3" "$pictures" shared "$games/palvek-001.png" "$scratch/title-$letter.png" 2>&1) ||
         fail "$action ($line): the first screenshot is not the title of $letter: $seen"
     [ "$seen" = "1280 960 $colours $width $height" ] ||
         fail "$action ($line): the first screenshot is '$seen', not the title of $letter"

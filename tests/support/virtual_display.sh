@@ -2,6 +2,7 @@
 # of every process they started (by its id) and of their scratch directory on exit.
 # The sourcing script sets $scratch and may set $game_pid; fail NAME MESSAGE... ends it.
 source "$(dirname "${BASH_SOURCE[0]}")/await.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/python.sh"
 
 xvfb_pid=
 game_pid=
