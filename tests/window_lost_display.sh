@@ -47,12 +47,8 @@ start_at() {
     printf '%s shot ready.png\n' "$keys" >stage.keys
     "$palvek" --keys stage.keys V >out.txt 2>err.txt &
     game_pid=$!
-    for _ in $(seq 200); do
-        [ -s ready.png ] && return 0
-        kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its screen: $(cat err.txt)"
-        sleep 0.05
-    done
-    fail "$name: the screen never came up"
+    await "[ -s ready.png ] || ! kill -0 $game_pid 2>/dev/null" || fail "$name: the screen never came up"
+    [ -s ready.png ] || fail "$name: the game ended before its screen: $(cat err.txt)"
 }
 
 # The run has ended by itself within five seconds, with 0, saying why, the table as expected.

@@ -76,7 +76,7 @@ for case in "${cases[@]}"; do
     name=$(printf 'palvek-%03d.png' "$shot")
     screenshot "$name"
     end_game
-    seen=$(python3 "$pictures" shared "$name" raw.png 2>&1) ||
+    seen=$("$python3" "$pictures" shared "$name" raw.png 2>&1) ||
         fail "palvek $arguments: $name is not the screen's pixels repeated: $seen"
     [ "$seen" = "$expected" ] ||
         fail "palvek $arguments: $name is '$seen' (size, colours, raw size), not '$expected'"
@@ -86,21 +86,24 @@ done
 # colours, for two seconds, and never in the file.
 start_game V
 xdotool key F11
-await '[ "$(xdotool getwindowgeometry "$window" | grep -c "Geometry: 1024x768")" = 1 ]' ||
-    fail "F11 did not fill the screen"
-sleep 0.5
+# Filled once the window manager has placed it too, so that the note is where it is looked for.
+filled() {
+    xdotool getwindowgeometry "$window" >geometry.txt &&
+        grep -q "Position: 0,0 " geometry.txt && grep -q "Geometry: 1024x768" geometry.txt
+}
+await filled || fail "F11 did not fill the screen: $(cat geometry.txt)"
 shot=$((shot + 1))
 name=$(printf 'palvek-%03d.png' "$shot")
 xdotool key F12
 noted() {
     xwd -root -silent >screen.xwd &&
-        [ "$(python3 "$pictures" count screen.xwd 0 0 511 95 102040)" -gt 200 ]
+        [ "$("$python3" "$pictures" count screen.xwd 0 0 511 95 102040)" -gt 200 ]
 }
 await noted || fail "F12 in full screen shows no note over the picture"
 await '[ -s "$name" ]' || fail "F12 in full screen wrote no $name"
 await '! noted' || fail "the note in full screen stayed longer than it should"
 end_game
-seen=$(python3 "$pictures" shared "$name" raw.png 2>&1) ||
+seen=$("$python3" "$pictures" shared "$name" raw.png 2>&1) ||
     fail "full screen: $name is not the screen's pixels repeated (the note in it?): $seen"
 echo "window_screenshot: passed (1280 x 960 in V, C and E, 1280 x 800 with square pixels," \
     "the note over the picture in full screen)"

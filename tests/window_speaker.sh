@@ -24,19 +24,15 @@ printf 'F2 wait 1500 shot ready.png\n' >sweep.keys
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/audio.raw" \
     "$palvek" --keys sweep.keys V >out.txt 2>err.txt &
 game_pid=$!
-for _ in $(seq 200); do
-    [ -s ready.png ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early: $(cat err.txt)"
-    sleep 0.05
-done
-[ -s ready.png ] || fail "the sweep never ran"
+await "[ -s ready.png ] || ! kill -0 $game_pid 2>/dev/null" || fail "the sweep never ran"
+[ -s ready.png ] || fail "the game ended early: $(cat err.txt)"
 kill -TERM "$game_pid"
 wait_for_game
 [ "$game_code" -eq 143 ] || fail "exit code $game_code after SIGTERM: $(cat err.txt)"
 
 # The driver writes signed 16-bit mono samples at 48 kHz. A sound is a run of samples above a
 # tenth of the click's level, ending where 1 ms passes below it; a click is one of 5 ms.
-result=$(python3 - audio.raw <<'PY'
+result=$("$python3" - audio.raw <<'PY'
 import array, sys
 samples = array.array("h")
 samples.frombytes(open(sys.argv[1], "rb").read())
