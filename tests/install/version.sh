@@ -1,7 +1,8 @@
 #!/bin/bash
 # The version is written once, in the top CMakeLists.txt's project(): the program, the manual
 # page, the software-centre metadata, the changelog, the Debian changelog and the package all
-# give that one, and the manual page and the metadata the date of its changelog entry. The
+# give that one (and the page, where the build makes it), and the manual page and the
+# metadata the date of its changelog entry. The
 # metadata lists every release of the changelog, with what it brought.
 # usage: version.sh BUILD_DIR SOURCE_DIR
 set -u
@@ -32,6 +33,12 @@ date=$(newest_date "$source/dist/changelog")
     fail "palvek --version says '$("$build/palvek" --version)', not 'PALVEK $version'"
 grep -qx "set(CPACK_PACKAGE_VERSION \"$version\")" "$build/CPackConfig.cmake" ||
     fail "the CPack package is not of version $version"
+
+# The page the build makes where emscripten is installed shows the version.
+page="$build/web-page/web/index.html"
+if [ -e "$page" ]; then
+    grep -q ">PALVEK $version</a>" "$page" || fail "the page does not show PALVEK $version"
+fi
 
 root="$scratch/root"
 DESTDIR="$root" cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1 ||
