@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # From a fresh Debian or Ubuntu machine to every test run: installs what is missing, builds
 # with warnings as errors, runs the test suite, then runs it again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, builds the Windows program and runs its tests under wine, and
+# UndefinedBehaviorSanitizer, builds the Windows program and runs its tests under wine, makes
+# a release twice from a clean clone and compares it byte for byte (tools/reproducible.sh), and
 # gives each fuzz target a short run.
 #
 #   tools/test.sh            everything, as CI runs it
@@ -81,6 +82,9 @@ if ! $quick; then
 
     echo "== the Windows program: cross-built with mingw-w64, tested under wine"
     step "windows" env JOBS="$jobs" tools/windows_test.sh "$top/build-ci/palvek"
+
+    echo "== a release made twice from a clean clone: the same bytes, its artefacts and packages"
+    step "release check" ctest --preset release
 
     echo "== fuzz targets, 30 s each"
     step "fuzz targets" tools/run_fuzzers.sh 30
