@@ -34,5 +34,5 @@ PALVEK_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang clang-forma
 PALVEK_WEB_PACKAGES=(emscripten node-acorn chromium python3)
 # The Windows program: the cross-compiler, wine to run it, dpkg-source, which unpacks the
 # source packages of the libraries tools/windows_deps.sh builds for it, GoogleTest's sources for
-# its tests, and unzip for the test of its zip.
-PALVEK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev googletest unzip)
+# its tests, zip to pack its zip and unzip for the test of it.
+PALVEK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev googletest zip unzip)

@@ -28,10 +28,13 @@ if [ -e "$source/COPYING" ]; then
     sed 's/\r*$/\r/' "$source/COPYING" >"$folder/COPYING.txt"
 fi
 
-# The same bytes from the same files: every entry dated to the last commit, in name order.
+# The same bytes from the same files: every entry dated to the last commit (a zip's DOS time is
+# local time: in UTC), in name order, with the same modes whatever the umask the files were
+# made under, and without the extra fields of owners and of access and change times (-X).
 stamp=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 315532800)}
+chmod -R u=rwX,go=rX "$folder"
 rm -f "$zip.part"
 (cd "$stage" && find PALVEK -type f | LC_ALL=C sort >"$stage/list" &&
-    cmake -E tar cf "$zip.part" --format=zip --mtime="$(date -u -d "@$stamp" "+%Y-%m-%d %H:%M:%S") UTC" \
-        --files-from="$stage/list")
+    xargs -d '\n' touch -d "@$stamp" <"$stage/list" &&
+    TZ=UTC zip -q -X -D -9 "$zip.part" -@ <"$stage/list")
 mv -f "$zip.part" "$zip"
