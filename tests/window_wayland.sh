@@ -53,6 +53,13 @@ if [ "$(id -u)" -eq 0 ]; then
     id "$kUser" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin \
         "$kUser" || id "$kUser" >/dev/null 2>&1 || fail "could not create the user $kUser"
     as_user=(runuser -u "$kUser" --)
+    # The build's directory may be closed to that user (a clone in root's home, or in a
+    # directory made by mktemp): the program and its window module are copied where it can
+    # read them.
+    mkdir "$scratch/program" &&
+        cp "$palvek" "$(dirname "$palvek")/palvek-window.so" "$scratch/program/" ||
+        fail "could not copy the program for $kUser"
+    palvek=$scratch/program/palvek
 fi
 runtime="$scratch/runtime"
 game="$scratch/game"
