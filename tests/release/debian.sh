@@ -19,7 +19,8 @@ dsc=$(ls "$dist"/palvek_*.dsc)
 lintian_clean --suppress-tags initial-upload-closes-no-bugs "$dsc" "$deb"
 
 # The source package: the tarball's tree and the packaging, nothing else (.pc is where
-# dpkg-source notes the patches it applied: none).
+# dpkg-source notes the patches it applied: none). The tarball carries no debian/ (lintian's
+# no-debian-changes): dpkg-buildpackage builds it unpacked with the packaging put beside it.
 dpkg-source -x "$dsc" "$scratch/source" >"$scratch/unpack.log" 2>&1 ||
     fail "dpkg-source -x failed: $(tail -3 "$scratch/unpack.log")"
 [ -x "$scratch/source/debian/rules" ] || fail "the source package has no debian/rules"
@@ -37,6 +38,16 @@ files() {
 }
 report=$(diff <(files "$(ls "$scratch"/cpack/palvek_*.deb)") <(files "$deb")) ||
     fail "the CPack package and the Debian package hold other files: $report"
+# And the same bytes, but for the program and its module, which each build compiles with its
+# own flags: the data files, the guide, the manual page, the menu entry, icons and metadata,
+# the changelog and the copyright.
+dpkg-deb -x "$(ls "$scratch"/cpack/palvek_*.deb)" "$scratch/cpack-files"
+dpkg-deb -x "$deb" "$scratch/debian-files"
+while IFS= read -r file; do
+    [ "$(head -c4 "$scratch/cpack-files/$file" | od -An -c | tr -d ' ')" = 177ELF ] && continue
+    cmp -s "$scratch/cpack-files/$file" "$scratch/debian-files/$file" ||
+        fail "the CPack package and the Debian package hold another $file"
+done < <(cd "$scratch/cpack-files" && find . -type f)
 for field in Package Section Priority Description; do
     [ "$(dpkg-deb -f "$(ls "$scratch"/cpack/palvek_*.deb)" "$field")" = "$(dpkg-deb -f "$deb" "$field")" ] ||
         fail "the CPack package and the Debian package differ in their $field"
