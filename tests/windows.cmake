@@ -11,10 +11,17 @@ if(PALVEK_LINUX_PROGRAM)
     set_tests_properties(windows_identity PROPERTIES TIMEOUT 300)
 endif()
 
+find_program(UNZIP_PROGRAM unzip)
+find_program(CHATTR_PROGRAM chattr)
+# Where the zip's program keeps its files, in a folder it may write and in one it may not.
+if(UNZIP_PROGRAM AND CHATTR_PROGRAM)
+    add_test(NAME windows_folders COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/folders.sh ${PALVEK_ZIP})
+    set_tests_properties(windows_folders PROPERTIES TIMEOUT 120)
+endif()
+
 # The zip in a fresh wine prefix, its window on a virtual X server of its own.
 find_program(XVFB_PROGRAM Xvfb)
 find_program(XDOTOOL_PROGRAM xdotool)
-find_program(UNZIP_PROGRAM unzip)
 if(XVFB_PROGRAM AND XDOTOOL_PROGRAM AND UNZIP_PROGRAM)
     add_test(NAME windows_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/window.sh ${PALVEK_ZIP})
     set_tests_properties(windows_window PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)

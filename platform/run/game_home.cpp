@@ -38,8 +38,15 @@ bool HoldsDataFiles(const fs::path& dir) {
     return false;
 }
 
+// DIR/SUBDIR in its shortest form and without a separator at its end: where SUBDIR is "." (the
+// Windows zip keeps everything beside the program) the folder is named as the player knows it.
+fs::path Below(const fs::path& dir, const fs::path& subdir) {
+    const fs::path below = (dir / subdir).lexically_normal();
+    return below.has_filename() ? below : below.parent_path();
+}
+
 fs::path InstalledDataDirectory() {
-    return (InstalledShareDirectory() / PALVEK_DATA_FROM_SHARE).lexically_normal();
+    return Below(InstalledShareDirectory(), PALVEK_DATA_FROM_SHARE);
 }
 
 bool UsesPlayersDirectory(const PlatformOptions& options) {
@@ -108,7 +115,7 @@ fs::path ProgramDirectory() {
 
 fs::path InstalledShareDirectory() {
     const fs::path program = ProgramDirectory();
-    return program.empty() ? program : (program / PALVEK_SHARE_FROM_BIN).lexically_normal();
+    return program.empty() ? program : Below(program, PALVEK_SHARE_FROM_BIN);
 }
 
 fs::path GameDirectory(const PlatformOptions& options) {

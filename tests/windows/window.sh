@@ -2,8 +2,9 @@
 # The zip a player downloads, unpacked into a fresh wine prefix, played in its window on a
 # virtual X server: the title shows the headless screenshot's pixels (each one twice as wide and
 # high), keys typed with xdotool reach the game (the --record file holds them), a name entered
-# and the window closed leave the entry in the table in the game's own folder. Started the way
-# Explorer starts it, with nowhere for its lines to go, a run-time error shows in a message box.
+# and the window closed leave the entry in the table in the game's own folder and the window's
+# state under %APPDATA%\PALVEK. Started the way Explorer starts it, with nowhere for its lines to
+# go, a run-time error shows in a message box.
 # Every step waits for what the window shows, with a deadline.
 #
 # usage: window.sh ZIP
@@ -87,6 +88,12 @@ game_pid=
 
 rank1=$(head -c 7 "$games/PALVEK/PALVEK.TOP" | od -An -tx1 | tr -d ' \n')
 [ "$rank1" = "064a817267656e" ] || fail "rank 1 of PALVEK\\PALVEK.TOP is $rank1, not Jürgen"
+# The window's place, size and volume are the player's, under %APPDATA%\PALVEK: twice the
+# game's 320 x 200, not in full screen, at the volume a first run has.
+state="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/PALVEK/window"
+[ -e "$state" ] || fail "no %APPDATA%\\PALVEK\\window after the window closed"
+size=$(sed -n 2p "$state" | tr -d '\r' | cut -d' ' -f3-6)
+[ "$size" = "640 400 0 70" ] || fail "%APPDATA%\\PALVEK\\window holds '$size', not '640 400 0 70'"
 typed=$(grep -o 'ext:60\|chr:[0-9]*' keys.rec | tr '\n' ' ')
 [ "$typed" = "ext:60 chr:120 chr:27 chr:74 chr:129 chr:114 chr:103 chr:101 chr:110 chr:13 " ] ||
     fail "the record holds $typed, not F2, x, ESC, Jürgen and ENTER"
