@@ -108,10 +108,13 @@ echo "wait 100 F2" >"$scratch/started/box.keys"
 wine start /wait "$program" --headless --keys 'Z:'"$scratch/started/box.keys" V \
     </dev/null >/dev/null 2>&1 &
 game_pid=$!
-await "box=\$(xdotool search --name '^PALVEK\$' 2>/dev/null | head -n 1); [ -n \"\$box\" ]" ||
+await "box=\$(xdotool search --onlyvisible --name '^PALVEK\$' 2>/dev/null | head -n 1); [ -n \"\$box\" ]" ||
     fail "no message box for the run-time error"
-xdotool mousemove --window "$box" 10 10 key Return
-await "! kill -0 $game_pid 2>/dev/null" || fail "the message box did not end the program"
+# A box just shown may not take keys yet (on a loaded machine a Return typed at once was lost):
+# Return is pressed again until the program has ended.
+xdotool mousemove --window "$box" 10 10
+await "! kill -0 $game_pid 2>/dev/null || { xdotool key Return 2>/dev/null; false; }" ||
+    fail "the message box did not end the program"
 wait "$game_pid"
 code=$?
 game_pid=
