@@ -99,6 +99,24 @@ unpack() {
     esac
 }
 
+# An archive's entries as its index holds them, one a line, each ending in its name: mode,
+# owner, size and time; a package's files, then its control files.
+entries() {
+    local file=$1
+    case "$file" in
+        *.deb)
+            dpkg-deb --fsys-tarfile "$file" | TZ=UTC tar --numeric-owner --full-time -tvf -
+            dpkg-deb --ctrl-tarfile "$file" | TZ=UTC tar --numeric-owner --full-time -tvf -
+            ;;
+        *.tar.gz | *.tar.xz) TZ=UTC tar --numeric-owner --full-time -tvf "$file" ;;
+        *.zip) TZ=UTC zipinfo -T -l "$file" | sed '1,2d;$d' ;;  # without its path and totals
+    esac
+}
+# The name of the first entry whose line in the index differs, or nothing.
+first_entry_difference() {
+    { diff <(entries "$1") <(entries "$2") || true; } | sed -n 's/^< //p' | head -n 1 | awk '{ print $NF }'
+}
+
 differs=""
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -111,10 +129,13 @@ while IFS= read -r file; do
     differs=$file
     if unpack "$one/dist/$file" "$scratch/one" 2>/dev/null && unpack "$two/dist/$file" "$scratch/two"; then
         inside=$(cd "$scratch" && first_difference one two)
+        entry=$(first_entry_difference "$one/dist/$file" "$two/dist/$file")
         if [ -n "$inside" ]; then
             differs="$file, first in ${inside#./}"
+        elif [ -n "$entry" ]; then
+            differs="$file, first at the entry of $entry: its mode, owner, time or place in the archive"
         else
-            differs="$file, in the archive itself: its files are the same, its order, owners, times or compression not"
+            differs="$file, in the archive itself: its files and their entries are the same, its compression not"
         fi
     fi
     break
