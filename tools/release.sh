@@ -77,6 +77,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work="$out/work"
 dist="$out/dist"
+[ ! "$dist" -ef "$top/dist" ] || die "--out $out would put the release in place of the tree's own dist/"
 rm -rf "$work" "$dist"
 mkdir -p "$work" "$dist"
 name="palvek-$version"
