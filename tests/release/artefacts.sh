@@ -3,12 +3,12 @@
 # SHA256SUMS verifies, the version of project() in every artefact's name and inside it, the
 # licence in each, and archives that say nothing of the build: entries in name order, owned by
 # root, dated to the commit; gzip headers without a name or a time; PNGs without a time.
-# usage: artefacts.sh DIST_DIR SOURCE_DIR
+# usage: artefacts.sh DIST_DIR CLONE_DIR (the clone whose HEAD was released)
 set -u
 source "$(dirname "$0")/../install/common.sh"
 [ -d "$1" ] || skip "no release was made (release_reproducible was skipped)"
 dist=$(realpath "$1")
-source_dir=$(realpath "$2")
+clone=$(realpath "$2")
 need tar dpkg-deb sha256sum unzip
 
 cd "$dist" || fail "no $dist"
@@ -18,7 +18,7 @@ name=${tarball%.tar.gz}
 version=${name#palvek-}
 [ "$(tar -xzOf "$tarball" "$name/CMakeLists.txt" | sed -n 's/^project(palvek VERSION \([0-9.]*\) .*/\1/p')" = \
     "$version" ] || fail "$tarball is not named for the version of its CMakeLists.txt"
-stamp=$(git -C "$source_dir" log -1 --format=%ct)
+stamp=$(git -C "$clone" log -1 --format=%ct)
 arch=$(dpkg --print-architecture)
 deb=$(ls palvek_"$version"-*_"$arch".deb 2>/dev/null)
 [ -n "$deb" ] || fail "no palvek_${version}-N_$arch.deb: $(ls)"
