@@ -135,7 +135,13 @@ class DevTools:
                     found = re.search(pattern, text)
                     if found:
                         return found
-            self.call("Runtime.evaluate", session=True, expression="0")
+            try:
+                self.call("Runtime.evaluate", session=True, expression="0")
+            except RuntimeError as error:
+                # A page that goes elsewhere (a display chosen, a reload) ends the evaluation
+                # under way; the line looked for may well come from the next page.
+                if "navigated or closed" not in str(error):
+                    raise
             time.sleep(0.05)
         return None
 
