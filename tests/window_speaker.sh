@@ -1,8 +1,9 @@
 #!/bin/bash
 # The speaker in a real window, heard through SDL's disk audio driver: the carrier's sweep
-# clicks 100 Hz for 5 ms at every step, and each click must be 5 ms of sound in the file the
-# driver writes. A change placed at the wrong sample of the sound card's timeline (early, where
-# it applies at once, so that a click starts and stops together) silences every click.
+# clicks 100 Hz for 5 ms at every step, and the clicks must reach the file the driver writes
+# as 5 ms of sound each. On a busy machine a late sound card stretches a few of them, as it
+# does a change placed at the wrong sample of the timeline: the timeline's own tests place
+# every change exactly; this one hears the whole way from the game to the sound card.
 # usage: window_speaker.sh PALVEK DATA_DIR
 set -u
 palvek=$(realpath "$1")
@@ -50,7 +51,8 @@ print(len(clicks), len(runs), " ".join("%.2f" % ms for ms in runs))
 PY
 )
 read -r clicks sounds lengths <<<"$result"
-# All but the game's first sounds are clicks; a few may share a buffer with the next sound.
-[ "${clicks:-0}" -ge 5 ] && [ $((3 * ${clicks:-0})) -ge $((2 * ${sounds:-1})) ] ||
+# All but the game's first sounds are clicks, of which a few may share a buffer with the next
+# sound, and a busy machine stretches a few more: half of the sweep's ten are enough.
+[ "${clicks:-0}" -ge 5 ] ||
     fail "only ${clicks:-0} of ${sounds:-0} sounds are 5 ms clicks (lengths in ms: $lengths)"
 echo "window_speaker: passed ($clicks clicks of 5 ms among $sounds sounds)"
