@@ -9,6 +9,7 @@
 
 #include "platform/machine/program.h"
 #include "platform/machine/safe_write.h"
+#include "platform/machine/utf8_path.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ constexpr std::string_view kGameFilePrefixes[] = {"palvek.", "palvec."};
 
 }  // namespace
 
+// The last part of the name, after either separator where Windows takes both.
 bool NamesAGameFile(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    std::string name = Utf8Of(PathOf(path).filename());
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return std::any_of(std::begin(kGameFilePrefixes), std::end(kGameFilePrefixes),
