@@ -28,7 +28,9 @@ PALVEK_BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev libsdl2-dev)
 PALVEK_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
     xvfb xfonts-base xdotool x11-xkb-utils xauth openbox x11-utils x11-apps sway wtype grim
     desktop-file-utils appstream man-db groff-base dpkg-dev lintian acl
-    debhelper unzip  # the release's Debian packages (dpkg-buildpackage) and its zip
+    # the release: its clean clone and tarball (git), its Debian packages (dpkg-buildpackage
+    # wants build-essential and debhelper) and its zip
+    git build-essential debhelper unzip
     libxtst-dev)  # the X test extension, for tools/measure_window.sh's key presses
 # The browser build and its test in headless Chromium (python3 serves the page).
 PALVEK_WEB_PACKAGES=(emscripten node-acorn chromium python3)
