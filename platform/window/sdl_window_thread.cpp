@@ -71,23 +71,44 @@ void SdlWindowThread::Stop() {
     if (!thread_.joinable()) {
         return;
     }
+    bool lost = false;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        if (displayLost_) {
-            // The thread waits inside Xlib for the end of the process, holding the display's
-            // lock; nothing of SDL's video can be closed without a display.
-            thread_.detach();
-            EndWithoutLibraryCleanUp();
-            return;
+        lost = displayLost_;
+    }
+    if (!lost) {
+        try {
+            WakeWindow();
+        } catch (const OrderlyEnd&) {
+            // Xlib found the display gone as the wake-up went out: the window's thread finds
+            // it gone too, at the latest as it closes the window.
         }
     }
-    WakeWindow();
+    // The display may go at any moment, also while the window's thread closes down.
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return finished_ || stuckInXlib_; });
+    if (stuckInXlib_) {
+        // The thread waits inside Xlib for the end of the process, holding the display's
+        // lock; nothing of SDL's video can be closed without a display.
+        lock.unlock();
+        thread_.detach();
+        EndWithoutLibraryCleanUp();
+        return;
+    }
+    lock.unlock();
     thread_.join();
 }
 
 void SdlWindowThread::DisplayLost() {
     NoteClosed(true);
+    if (std::this_thread::get_id() == windowThread_) {
+        {
+            std::lock_guard lock(mutex_);
+            stuckInXlib_ = true;
+        }
+        ended_.notify_all();
+    }
 }
 
 void SdlWindowThread::NoteClosed(bool displayLost) {
@@ -314,6 +335,7 @@ class SdlWindowThread::Window {
 };
 
 void SdlWindowThread::Run(const PlatformOptions& options) {
+    windowThread_ = std::this_thread::get_id();
     YieldToTheGameThread();
     // Ctrl+C is the platform's own signal handler's business.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -347,7 +369,13 @@ void SdlWindowThread::Run(const PlatformOptions& options) {
         window.Remember();
         SDL_StopTextInput();
     }
-    StopWatchingDisplay();
     speaker_.reset();
+    // Watched until SDL has closed the display: it may be found gone on the way.
     SDL_Quit();
+    StopWatchingDisplay();
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    ended_.notify_all();
 }

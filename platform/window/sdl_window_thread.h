@@ -49,8 +49,9 @@ class SdlWindowThread {
     // Shows a note (a screenshot's file name) in the window's title for two seconds.
     void NoteInTitle(const std::string& note);
 
-    // Called on the window's thread when the display connection is gone: the window counts as
-    // closed, and Stop leaves the thread, which can never come back, to the end of the process.
+    // Called when the display connection is gone: the window counts as closed. On the window's
+    // thread, which then waits inside Xlib, Stop leaves it, never to come back, to the end of
+    // the process.
     void DisplayLost();
 
   private:
@@ -64,6 +65,11 @@ class SdlWindowThread {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable inputArrived_;
+    // The thread has left SDL (finished_), or waits in Xlib for the end of the process.
+    std::condition_variable ended_;
+    bool finished_ = false;
+    bool stuckInXlib_ = false;
+    std::thread::id windowThread_;
     bool started_ = false;
     bool opened_ = false;
     bool stopping_ = false;
