@@ -23,6 +23,9 @@ endif()
 find_program(XVFB_PROGRAM Xvfb)
 find_program(XDOTOOL_PROGRAM xdotool)
 if(XVFB_PROGRAM AND XDOTOOL_PROGRAM AND UNZIP_PROGRAM)
-    add_test(NAME windows_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/window.sh ${PALVEK_ZIP})
+    # The desktop's end of the session, sent to the window as Windows sends it.
+    add_executable(palvek_end_session ${CMAKE_CURRENT_SOURCE_DIR}/windows/end_session.c)
+    add_test(NAME windows_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/window.sh ${PALVEK_ZIP}
+                                         $<TARGET_FILE:palvek_end_session>)
     set_tests_properties(windows_window PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 endif()

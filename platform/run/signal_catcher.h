@@ -5,3 +5,8 @@
 #pragma once
 
 void CatchEndSignals();
+
+// Windows ends a program soon after it has answered a closed console, a log-off or a
+// shut-down, and after five seconds in any case: the answer waits this long at most while the
+// run ends in order on its own thread (the run's exit ends the program before that).
+inline constexpr unsigned kEndInOrderMs = 4500;

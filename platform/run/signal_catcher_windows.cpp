@@ -15,11 +15,6 @@ constexpr int kHangUp = 1;
 constexpr int kQuit = 3;
 constexpr int kTerminate = SIGTERM;
 
-// Windows ends the process as soon as the handler of a closed console, a log-off or a shut-down
-// returns, and after five seconds in any case. The handler waits while the run ends in order on
-// its own thread; the run's exit ends the process, and the handler, before that.
-constexpr DWORD kEndInOrderMs = 4500;
-
 int SignalOf(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:

@@ -99,7 +99,11 @@ class SdlBackend final : public Backend {
 
     int16_t DetectedAdapter() override { return kVgaDriver; }
 
-    void Shutdown() override { window_.reset(); }
+    // The run's files are written by now.
+    void Shutdown() override {
+        SessionMayEnd();
+        window_.reset();
+    }
 
   private:
     // Takes the window's input, hands over a changed picture, and ends the run once the window

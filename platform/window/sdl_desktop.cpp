@@ -80,6 +80,10 @@ void AskForPreciseWakeUps() {
     prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
 }
 
+// The Linux program hears of a session's end as SIGTERM or SIGHUP (signal_catcher.h).
+void WatchSessionEnd() {}
+void SessionMayEnd() {}
+
 // SDL loads Xlib itself, at run time; its handler is set through the library SDL loaded.
 void WatchDisplayConnection(DisplayLostCall call, void* context) {
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {

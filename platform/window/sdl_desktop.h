@@ -21,6 +21,13 @@ void WatchDisplayConnection(DisplayLostCall call, void* context);
 void StopWatchingDisplay();
 void EndWithoutLibraryCleanUp();
 
+// Logging off or shutting down the desktop asks a program of the desktop to end through its
+// window (on Windows, where such a program gets no console event for them): the end is noted
+// as SIGTERM's, and the desktop's end waits, for a few seconds at most, until SessionMayEnd
+// says the run has ended in order and written its files.
+void WatchSessionEnd();
+void SessionMayEnd();
+
 // While one lives, what the sound libraries write to the terminal goes nowhere.
 class QuietTerminal {
   public:

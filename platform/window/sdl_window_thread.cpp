@@ -353,6 +353,7 @@ void SdlWindowThread::Run(const PlatformOptions& options) {
             SDL_StartTextInput();
             WatchDisplayConnection(
                 [](void* window) { static_cast<SdlWindowThread*>(window)->DisplayLost(); }, this);
+            WatchSessionEnd();
         } else {
             screen.reset();
         }

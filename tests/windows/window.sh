@@ -3,13 +3,15 @@
 # virtual X server: the title shows the headless screenshot's pixels (each one twice as wide and
 # high), keys typed with xdotool reach the game (the --record file holds them), a name entered
 # and the window closed leave the entry in the table in the game's own folder and the window's
-# state under %APPDATA%\PALVEK. Started the way Explorer starts it, with nowhere for its lines to
+# state under %APPDATA%\PALVEK. Logging off (END_SESSION_EXE asks the window as the desktop
+# does) ends a game in order. Started the way Explorer starts it, with nowhere for its lines to
 # go, a run-time error shows in a message box.
 # Every step waits for what the window shows, with a deadline.
 #
-# usage: window.sh ZIP
+# usage: window.sh ZIP END_SESSION_EXE
 set -u
 zip=$(realpath "$1")
+end_session=$(realpath "$2")
 top=$(cd "$(dirname "$0")/../.." && pwd)
 screen="$top/tests/support/x_window.py"
 
@@ -100,6 +102,24 @@ typed=$(grep -o 'ext:60\|chr:[0-9]*' keys.rec | tr '\n' ' ')
 peak=$(od -An -td2 -v "$scratch/audio.raw" | tr -s ' ' '\n' | sed 's/-//' | sort -n | tail -1)
 [ "${peak:-0}" -gt 1000 ] || fail "the sound output is silent (peak ${peak:-0})"
 
+# Logging off while a game runs, asked of the window as the desktop asks it: the run ends in
+# order as on SIGTERM, 143, and its record is written before the window answers, after which
+# Windows may end the program at any moment.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='Z:'"$scratch/audio2.raw" \
+    wine "$program" --no-aspect --scale 2 --record logoff.rec V >out.txt 2>err.txt &
+game_pid=$!
+await "window=\$(xdotool search --onlyvisible --name '^PALVEK' 2>/dev/null | head -n 1); [ -n \"\$window\" ] && shows title.png" ||
+    fail "the second run shows no title: $(cat err.txt)"
+xdotool mousemove --window "$window" 10 10 key F2
+await "! shows title.png" || fail "F2 did not start the second game"
+wine "$end_session" PALVEK || fail "the window did not answer the session's end"
+grep -q 'ext:60' logoff.rec 2>/dev/null || fail "the record was not written before the window answered"
+await "! kill -0 $game_pid 2>/dev/null" || fail "the program did not end with the session"
+wait "$game_pid"
+code=$?
+game_pid=
+[ "$code" -eq 143 ] || fail "exit code $code after the session's end, not 143: $(cat err.txt)"
+
 # As from Explorer (start.exe starts it through the shell, as a double click does): no console
 # and nowhere for stderr. A missing data file is run-time error 2, in a box; its OK ends the
 # program with that code. Headless, so that the only window the run shows is the box.
@@ -130,4 +150,4 @@ wine "$program" V >out.txt 2>err.txt
 code=$?
 [ "$code" -eq 0 ] || fail "without SDL2.dll a run that wants a window ends with $code"
 grep -q 'no window: .*SDL2.dll' err.txt || fail "no line naming SDL2.dll: $(cat err.txt)"
-echo "windows window: title, keys, name and table, the message box, and no SDL2.dll"
+echo "windows window: title, keys, name and table, the session's end, the message box, and no SDL2.dll"
