@@ -54,7 +54,7 @@ start_game() {
     game_pid=$!
     # Read and write: the open waits for no reader, should the game never get to open it.
     exec 5<>pads
-    timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no window named PALVEK"
+    await_window || fail "no window named PALVEK"
     await_ready 0
 }
 

@@ -29,7 +29,7 @@ start_game() {
     ready_log=$PWD/ready.log
     "$palvek" --ready-log "$ready_log" "$@" V >out.txt 2>err.txt &
     game_pid=$!
-    timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no window named PALVEK"
+    await_window || fail "no window named PALVEK"
     await_ready 0
 }
 

@@ -179,7 +179,7 @@ export XDG_CONFIG_HOME="$scratch/config"
 ready_log=$scratch/ready.log
 SDL_AUDIODRIVER=dummy "$palvek" --record keys.rec --ready-log "$ready_log" V >out.txt 2>err.txt &
 game_pid=$!
-timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no window named PALVEK"
+await_window || fail "no window named PALVEK"
 await_ready 0
 
 # Typed a bufferful at a time: the game's buffer holds 15 keystrokes, and a game held up by a

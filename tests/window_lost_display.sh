@@ -74,8 +74,7 @@ start_virtual_display || fail "Xvfb did not start"
 for stage in "${stages[@]}"; do
     IFS='|' read -r name keys first <<<"$stage"
     start_at "$name" "$keys"
-    window=$(xdotool search --name PALVEK | tail -1)
-    [ -n "$window" ] || fail "$name: no window named PALVEK"
+    await_window || fail "$name: no window named PALVEK"
     xdotool windowkill "$window"
     check_end "$name" "$first" "window killed"
 done

@@ -70,7 +70,7 @@ done
 ready_log=$scratch/ready.log
 "$palvek" --ready-log "$ready_log" V >out.txt 2>err.txt &
 game_pid=$!
-timeout 20 xdotool search --sync --onlyvisible --name PALVEK >/dev/null ||
+await_window --onlyvisible ||
     fail "no window for palvek V: $(cat err.txt)"
 await_ready 0
 xdotool key F4

@@ -36,7 +36,7 @@ start_game() {
     rm -f "$ready_log"
     "$palvek" --ready-log "$ready_log" --screenshot raw.png "$@" >out.txt 2>err.txt &
     game_pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name PALVEK >/dev/null ||
+    await_window --onlyvisible ||
         fail "palvek $*: no window named PALVEK: $(cat err.txt)"
     await_ready 0
     # SDL may make its X window anew as it sets up the renderer, and keys go to the window

@@ -32,11 +32,11 @@ ready_log=$scratch/ready.log
 start_game() {
     "$palvek" --ready-log "$ready_log" "$@" V >out.txt 2>err.txt &
     game_pid=$!
-    timeout 20 xdotool search --sync --name PALVEK >/dev/null || fail "no window named PALVEK"
+    await_window || fail "no window named PALVEK"
     # SDL makes the X window anew when it sets up the renderer: the one to hold is the one
     # still there once the title waits for a key.
     await_ready 0
-    await 'window=$(xdotool search --onlyvisible --name PALVEK | tail -1); [ -n "$window" ]' ||
+    await_window --onlyvisible ||
         fail "the window named PALVEK went away: $(cat err.txt)"
 }
 # F4 on the title ends the run.

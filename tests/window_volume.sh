@@ -60,12 +60,12 @@ expect_peak "$peak" 2048 "the next start after --volume 50"
 ready_log=$scratch/ready.log
 SDL_AUDIODRIVER=dummy "$palvek" --ready-log "$ready_log" --record keys.rec V >out.txt 2>err.txt &
 game_pid=$!
-timeout 20 xdotool search --sync --onlyvisible --name PALVEK >/dev/null ||
+await_window --onlyvisible ||
     fail "no window named PALVEK: $(cat err.txt)"
 # SDL may make its X window anew as it sets up the renderer: the one to read is the one still
 # there once the title waits for a key.
 await_ready 0
-window=$(xdotool search --onlyvisible --name PALVEK | tail -1)
+await_window --onlyvisible || fail "the window named PALVEK went away: $(cat err.txt)"
 for step in "F10 60" "F10 70" "F9 60"; do
     xdotool key "${step% *}"
     title="PALVEK - volume ${step#* }% (F9 quieter, F10 louder)"

@@ -57,7 +57,7 @@ for case in "${cases[@]}"; do
     # shellcheck disable=SC2086 # the Exec line is words, as the desktop splits it
     $line >out.txt 2>err.txt &
     game_pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name PALVEK >/dev/null ||
+    await_window --onlyvisible ||
         fail "$action ($line): no window named PALVEK: $(cat err.txt)"
     await_ready 0
     await 'window=$(xdotool getwindowfocus) && [ "$(xdotool getwindowname "$window")" = PALVEK ]' ||

@@ -26,14 +26,12 @@ play_title() {
     ready_log=$PWD/ready.log
     "$@" --ready-log "$ready_log" V >out.txt 2>err.txt &
     game_pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name PALVEK >/dev/null ||
-        fail "$name: no window named PALVEK: $(cat err.txt)"
+    local window
+    await_window --onlyvisible || fail "$name: no window named PALVEK: $(cat err.txt)"
     # SDL makes the X window anew when it sets up the renderer: the one to look at is the one
     # there once the title waits for a key.
     await_ready 0
-    local window
-    window=$(xdotool search --onlyvisible --name PALVEK | tail -1)
-    [ -n "$window" ] || fail "$name: the window named PALVEK went away: $(cat err.txt)"
+    await_window --onlyvisible || fail "$name: the window named PALVEK went away: $(cat err.txt)"
     # _NET_WM_ICON: width, height, then one 0xAARRGGBB number a pixel.
     local answer
     await 'answer=$(xprop -id "$window" -notype 32c _NET_WM_ICON); [[ "$answer" == *=* ]]' ||

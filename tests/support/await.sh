@@ -11,6 +11,13 @@ await() {
     done
 }
 
+# await_window [OPTION...]: waits for a window named PALVEK (xdotool search with the OPTIONs,
+# such as --onlyvisible) and puts the last one found in $window. xdotool ends with an X error
+# when a window it looks at goes meanwhile, as the first one SDL makes may: it is asked again.
+await_window() {
+    await "window=\$(xdotool search $* --name PALVEK 2>/dev/null | tail -1); [ -n \"\$window\" ]"
+}
+
 # ready_after N: the game, started with --ready-log "$ready_log", has read N keystrokes and
 # waits for the next one.
 ready_after() {
