@@ -3,9 +3,13 @@
 install_missing_packages() {
     local missing=()
     for package in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$package")
-        fi
+        # A package whose triggers another install has pending or is running (man-db's and
+        # desktop-file-utils' while a test beside this one installs the game's package) is
+        # there all the same.
+        case "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" in
+            installed | triggers-pending | triggers-awaited | half-configured) ;;
+            *) missing+=("$package") ;;
+        esac
     done
     if [ ${#missing[@]} -eq 0 ]; then
         return 0
@@ -21,7 +25,8 @@ install_missing_packages() {
         fi
     fi
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
-        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
+            --no-install-recommends "${missing[@]}"
 }
 
 PALVEK_BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev libsdl2-dev)
