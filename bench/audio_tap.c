@@ -90,14 +90,14 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int iscapture,
     SDL_AudioSpec wrapped = *desired;
     wrapped.callback = Tap;
     SDL_AudioSpec got;
-    SDL_AudioSpec* spec = obtained != NULL ? obtained : &got;
+    SDL_AudioSpec* opened = obtained != NULL ? obtained : &got;
     gCallback = desired->callback;
     gUserdata = desired->userdata;
     gQuietSamples = 1e9;
-    const SDL_AudioDeviceID id = real(device, iscapture, &wrapped, spec, allowed_changes);
+    const SDL_AudioDeviceID id = real(device, iscapture, &wrapped, opened, allowed_changes);
     // Without changes allowed the callback gets the format asked for, and SDL converts.
-    gFormat = spec->format;
-    gChannels = spec->channels;
-    gRate = spec->freq;
+    gFormat = opened->format;
+    gChannels = opened->channels;
+    gRate = opened->freq;
     return id;
 }
