@@ -16,14 +16,13 @@ import hashlib
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import indexed_png  # noqa: E402  (the game's screenshots)
 import measure_web  # noqa: E402  (the DevTools driver)
 
 SKIPPED = 77
@@ -55,49 +54,13 @@ def find_browser():
     return None
 
 
-def png_pixels(path):
-    """Width, height, palette and colour numbers of an 8-bit indexed PNG."""
-    data = open(path, "rb").read()
-    pos, idat, palette = 8, b"", b""
-    width = height = 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height = struct.unpack(">II", body[:8])
-        elif kind == b"PLTE":
-            palette = body
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    prior, rows, i = bytearray(width), bytearray(), 0
-    for _ in range(height):
-        kind, line = raw[i], bytearray(raw[i + 1:i + 1 + width])
-        i += 1 + width
-        for x in range(width):
-            a = line[x - 1] if x else 0
-            b = prior[x]
-            c = prior[x - 1] if x else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows += line
-        prior = line
-    return width, height, palette, bytes(rows)
-
-
-def screen_digest(width, height, palette, pixels):
-    """The digest the page prints: "WIDTH HEIGHT COLOURS\\n", the palette, the pixels."""
-    header = ("%d %d %d\n" % (width, height, len(palette) // 3)).encode()
-    return hashlib.sha256(header + palette + pixels).hexdigest()
+def screen_digest(path):
+    """The digest the page prints of its screen, of the native screenshot at path:
+    "WIDTH HEIGHT COLOURS\\n", the palette, the pixels."""
+    width, height, palette, rows = indexed_png.read_png(path)
+    header = ("%d %d %d\n" % (width, height, len(palette))).encode()
+    colours = bytes(c for colour in palette for c in colour)
+    return hashlib.sha256(header + colours + b"".join(rows)).hexdigest()
 
 
 def native_run(palvek, data, script, letter, scratch):
@@ -109,7 +72,7 @@ def native_run(palvek, data, script, letter, scratch):
     table = os.path.join(run, "PALVEK.TOP")
     return {
         "exit": str(done.returncode),
-        "screen": screen_digest(*png_pixels(os.path.join(run, "screen.png"))),
+        "screen": screen_digest(os.path.join(run, "screen.png")),
         "sound-log": hashlib.sha256(open(os.path.join(run, "sound.log"), "rb").read()).hexdigest(),
         "table": open(table, "rb").read().hex() if os.path.exists(table) else "none",
     }

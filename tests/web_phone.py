@@ -39,6 +39,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import indexed_png  # noqa: E402  (the PNG's chunks and filters)
 import measure_web  # noqa: E402  (the DevTools driver)
 import web_e2e  # noqa: E402  (the server, the browser, the native run's screen digest)
 
@@ -79,43 +80,19 @@ def say(message):
 
 def png_rgb(data):
     """Width, height and the RGB bytes of an 8-bit RGB or RGBA PNG, as Chromium writes them."""
-    pos, idat = 8, b""
     width = height = kind = 0
-    while pos < len(data):
-        length, chunk = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
+    idat = b""
+    for chunk, body in indexed_png.chunks(data):
         if chunk == b"IHDR":
             width, height, depth, kind = struct.unpack(">IIBB", body[:10])
             if depth != 8 or kind not in (2, 6):
                 fail("a screenshot that is not 8-bit RGB: depth %d, colour type %d" % (depth, kind))
         elif chunk == b"IDAT":
             idat += body
-        pos += 12 + length
     step = 3 if kind == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * step
-    prior, rgb, i = bytearray(stride), bytearray(), 0
-    for _ in range(height):
-        kind_of_line, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-        i += 1 + stride
-        for x in range(stride):
-            a = line[x - step] if x >= step else 0
-            b = prior[x]
-            c = prior[x - step] if x >= step else 0
-            if kind_of_line == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind_of_line == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind_of_line == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind_of_line == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        for x in range(0, stride, step):
-            rgb += line[x:x + 3]
-        prior = line
-    return width, height, bytes(rgb)
+    rows = indexed_png.unfilter(zlib.decompress(idat), height, width * step, step)
+    rgb = b"".join(line[x:x + 3] for line in rows for x in range(0, len(line), step))
+    return width, height, rgb
 
 
 class Phone(measure_web.DevTools):
@@ -471,7 +448,7 @@ def native_run(palvek, data, run, scratch, linger_ms=None):
         command.append(run["letter"])
     subprocess.run(command, cwd=directory, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     table = os.path.join(directory, "PALVEK.TOP")
-    return (web_e2e.screen_digest(*web_e2e.png_pixels(os.path.join(directory, "screen.png"))),
+    return (web_e2e.screen_digest(os.path.join(directory, "screen.png")),
             open(table, "rb").read().hex() if os.path.exists(table) else "none")
 
 

@@ -8,54 +8,23 @@
                                   how many pixels of that colour an xwd picture holds in the
                                   rectangle from (X0, Y0) to (X1, Y1), corners included
 """
+import os
 import struct
 import sys
-import zlib
 
-
-def png(path):
-    """Width, height, palette (0xRRGGBB each) and colour numbers of an 8-bit indexed PNG."""
-    data = open(path, "rb").read()
-    pos, idat, palette = 8, b"", []
-    width = height = 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-            if (depth, colour_type) != (8, 3):
-                raise SystemExit("%s is not an 8-bit indexed PNG" % path)
-        elif kind == b"PLTE":
-            palette = [body[i] << 16 | body[i + 1] << 8 | body[i + 2] for i in range(0, length, 3)]
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    prior, pixels, i = bytearray(width), bytearray(), 0
-    for _ in range(height):
-        kind, line = raw[i], bytearray(raw[i + 1:i + 1 + width])
-        i += 1 + width
-        for x in range(width):
-            a = line[x - 1] if x else 0
-            b, c = prior[x], prior[x - 1] if x else 0
-            p = a + b - c
-            near = min((abs(p - a), a), (abs(p - b), b), (abs(p - c), c), key=lambda t: t[0])[1]
-            line[x] = (line[x] + [0, a, b, (a + b) // 2, near][kind]) & 0xFF
-        pixels += line
-        prior = line
-    return width, height, palette, bytes(pixels)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from indexed_png import read_png  # noqa: E402
 
 
 def shared(big_path, raw_path):
-    width, height, palette, pixels = png(big_path)
-    raw_width, raw_height, raw_palette, raw = png(raw_path)
+    width, height, palette, rows = read_png(big_path)
+    raw_width, raw_height, raw_palette, raw_rows = read_png(raw_path)
     if palette != raw_palette:
         raise SystemExit("the palettes differ: %d colours, the raw screen %d"
                          % (len(palette), len(raw_palette)))
     # Each pixel of the picture is the screen's pixel its top left corner falls on.
     for y in range(height):
-        source = raw[(y * raw_height // height) * raw_width:]
-        row = pixels[y * width:(y + 1) * width]
+        source, row = raw_rows[y * raw_height // height], rows[y]
         expected = bytes(source[x * raw_width // width] for x in range(width))
         if row != expected:
             x = next(x for x in range(width) if row[x] != expected[x])

@@ -9,12 +9,16 @@ window of the Windows program under wine, which no screenshot of the program's o
       writes what the window shows as a PNG, to look at when a test fails
 
 The window's pixels come from the X server with XGetImage through ctypes, so that no package
-is needed; the PNG is read with zlib alone.
+is needed; the PNG is read by tools/indexed_png.py, with zlib alone.
 """
 import ctypes
+import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from indexed_png import read_png  # noqa: E402
 
 
 class XImage(ctypes.Structure):
@@ -68,32 +72,8 @@ def window_pixels(window):
 
 def png_pixels(path):
     """An indexed PNG of 8 bits a pixel, as the game writes its screenshots: rows of RGB."""
-    data = open(path, "rb").read()
-    pos, width, height, idat, palette = 8, 0, 0, b"", []
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height = struct.unpack(">II", body[:8])
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    prior, rows = bytearray(width), []
-    for y in range(height):
-        kind = raw[y * (width + 1)]
-        line = bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            a = line[x - 1] if x else 0
-            b, c = prior[x], prior[x - 1] if x else 0
-            p = a + b - c
-            near = min((abs(p - a), a), (abs(p - b), b), (abs(p - c), c), key=lambda t: t[0])[1]
-            line[x] = (line[x] + [0, a, b, (a + b) // 2, near][kind]) & 0xFF
-        rows.append([palette[v] for v in line])
-        prior = line
-    return rows
+    _, _, palette, rows = read_png(path)
+    return [[palette[v] for v in line] for line in rows]
 
 
 def same(window, png, scale, part):
