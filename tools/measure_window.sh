@@ -69,7 +69,9 @@ cpu_shares() {
             'BEGIN { printf "%.2f %% of a core\n", (b - a) / (s * 1e7) }'
     done
 }
-window_of() { timeout 20 xdotool search --sync --name "^$1\$" | head -1; }
+# The window named NAME, awaited as the window tests await it (tests/support/await.sh, sourced
+# with the virtual display's helpers).
+window_of() { await_window_named "^$1\$" && echo "$window"; }
 focus() { xdotool windowfocus --sync "$(window_of "$1")"; }
 press_keys_for() {
     local until=$((SECONDS + $1)) keys=(space Left 1 Right space Return 2 space)

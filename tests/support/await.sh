@@ -15,7 +15,15 @@ await() {
 # such as --onlyvisible) and puts the last one found in $window. xdotool ends with an X error
 # when a window it looks at goes meanwhile, as the first one SDL makes may: it is asked again.
 await_window() {
-    await "window=\$(xdotool search $* --name PALVEK 2>/dev/null | tail -1); [ -n \"\$window\" ]"
+    await_window_named PALVEK "$@"
+}
+
+# await_window_named PATTERN [OPTION...]: the same for a window whose name matches PATTERN
+# (a regular expression, as xdotool takes it).
+await_window_named() {
+    local pattern=$1
+    shift
+    await "window=\$(xdotool search $* --name '$pattern' 2>/dev/null | tail -1); [ -n \"\$window\" ]"
 }
 
 # ready_after N: the game, started with --ready-log "$ready_log", has read N keystrokes and
