@@ -108,6 +108,11 @@ debian_version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Versio
 arch=$(dpkg --print-architecture)
 (cd "$source_dir" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc) \
     >"$work/debian.log" 2>&1 || die "dpkg-buildpackage failed: $(tail -15 "$work/debian.log")"
+# The package's build paints the artwork natively; the page and the Windows program, built
+# for machines that cannot run their own painter here, take its painted files as they are
+# (debhelper builds in obj-<the host's GNU type>) instead of each building the painter again.
+host_build="$source_dir/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)"
+[ -e "$host_build/data/PALVEK.VGA" ] || die "the Debian build left no painted data files in $host_build"
 for file in "palvek_${debian_version}_$arch.deb" "palvek_$debian_version.dsc" \
     "palvek_$debian_version.debian.tar.xz" "palvek_$version.orig.tar.gz"; do
     cp "$work/$file" "$dist/$file"
@@ -116,7 +121,8 @@ timed "the Debian packages palvek_$debian_version"
 
 # The page, built by emscripten from the tarball; the build puts the licence beside it.
 command -v emcmake >/dev/null || die "emscripten is not installed (tools/packages.sh installs it)"
-emcmake cmake -S "$source_dir" -B "$work/web" -DCMAKE_BUILD_TYPE=Release >"$work/web.log" 2>&1 &&
+emcmake cmake -S "$source_dir" -B "$work/web" -DCMAKE_BUILD_TYPE=Release \
+    -DPALVEK_HOST_BUILD="$host_build" >"$work/web.log" 2>&1 &&
     cmake --build "$work/web" --parallel "$jobs" >>"$work/web.log" 2>&1 ||
     die "the web build failed: $(tail -15 "$work/web.log")"
 mkdir -p "$work/web-bundle"
@@ -134,7 +140,8 @@ else
     "$source_dir/tools/windows_deps.sh" >"$work/windows.log" 2>&1 &&
         cmake -S "$source_dir" -B "$work/windows" -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
-            -DPALVEK_TESTS=OFF -DPALVEK_BENCH=OFF >>"$work/windows.log" 2>&1 &&
+            -DPALVEK_TESTS=OFF -DPALVEK_BENCH=OFF -DPALVEK_HOST_BUILD="$host_build" \
+            >>"$work/windows.log" 2>&1 &&
         cmake --build "$work/windows" --parallel "$jobs" >>"$work/windows.log" 2>&1 ||
         die "the Windows build failed: $(tail -15 "$work/windows.log")"
     cp "$work/windows/$windows_zip" "$dist/$windows_zip"
