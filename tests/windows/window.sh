@@ -21,7 +21,7 @@ source "$top/tools/windows_wine.sh"
 trap 'wine_end; end_own_processes' EXIT
 fail() {
     echo "windows window: $*" >&2
-    [ -n "${window:-}" ] && python3 "$screen" save "$window" "$scratch/window.png" &&
+    [ -n "${window:-}" ] && "$python3" "$screen" save "$window" "$scratch/window.png" &&
         cp "$scratch/window.png" "${PALVEK_FAILURE_DIR:-/tmp}/palvek-wine-window.png" &&
         echo "windows window: what the window showed: ${PALVEK_FAILURE_DIR:-/tmp}/palvek-wine-window.png" >&2
     exit 1
@@ -69,7 +69,7 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='Z:'"$scratch/audio.raw" \
 game_pid=$!
 await "window=\$(xdotool search --name '^PALVEK' 2>/dev/null | head -n 1); [ -n \"\$window\" ]" ||
     fail "no window named PALVEK: $(cat err.txt)"
-shows() { python3 "$screen" same "$window" "$scratch/expected/$1" 2 "${@:2}"; }
+shows() { "$python3" "$screen" same "$window" "$scratch/expected/$1" 2 "${@:2}"; }
 await "shows title.png" || fail "the title is not the headless screenshot, scaled"
 xdotool mousemove --window "$window" 10 10
 
