@@ -26,14 +26,6 @@ fail() {
         echo "windows window: what the window showed: ${PALVEK_FAILURE_DIR:-/tmp}/palvek-wine-window.png" >&2
     exit 1
 }
-# await CONDITION [SECONDS]: true once the condition holds, false after the deadline.
-await() {
-    local deadline=$((SECONDS + ${2:-30}))
-    until eval "$1"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
 
 start_virtual_display || fail "Xvfb did not start"
 wine_start "$scratch/prefix"
